@@ -1,0 +1,13 @@
+# Sourced by test.sh and start.sh: installs the Debian packages the build and the tests need.
+packages=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
+          libbenchmark-dev zip unzip tmux)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q "${missing[@]}"
+fi
