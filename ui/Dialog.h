@@ -10,7 +10,7 @@ constexpr short dpCyanDialog = 1;
 constexpr short dpGrayDialog = 2;
 
 class TDialog : public TWindow {
-public:
+  public:
     TDialog(const TRect& bounds, const std::string& aTitle);
 
     TPalette& getPalette() const override;

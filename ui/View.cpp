@@ -368,10 +368,11 @@ void TView::makeFirst() { putInFrontOf(owner ? owner->first() : nullptr); }
 void TView::putInFrontOf(TView* target) {
     if (!owner || target == this || (target && target->owner != owner)) return;
     if (target == nullptr && owner->first() == this) return;
-    owner->lock();
-    owner->remove(this);
-    owner->insertBefore(this, target);
-    owner->unlock();
+    TGroup* g = owner; // remove() clears owner
+    g->lock();
+    g->remove(this);
+    g->insertBefore(this, target);
+    g->unlock();
 }
 
 TView* TView::topView() {

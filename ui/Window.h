@@ -27,16 +27,17 @@ constexpr short wnNoNumber = 0;
 extern TPoint minWinSize;
 
 class TWindowInit {
-public:
-    // A null factory means no frame.
-    explicit TWindowInit(TFrame* (*cFrame)(TRect)) : createFrame(cFrame) {}
+  public:
+    // A null factory means the window's standard frame (TWindow::initFrame); a factory that
+    // returns null gives a window without a frame.
+    explicit TWindowInit(TFrame* (*cFrame)(TRect) = nullptr) : createFrame(cFrame) {}
 
-protected:
+  protected:
     TFrame* (*createFrame)(TRect);
 };
 
 class TWindow : public TGroup, public virtual TWindowInit {
-public:
+  public:
     TWindow(const TRect& bounds, const std::string& aTitle, short aNumber);
     ~TWindow() override;
 

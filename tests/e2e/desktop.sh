@@ -25,10 +25,10 @@ wait_for "File" || fail "no menu bar"
 [ "$(screen | tail -n 1 | grep -c 'Alt-X')" = 1 ] || fail "no status line"
 
 tmux -L "$sock" send-keys -t e2e F10
-wait_for "Exit" || fail "F10 did not open the first menu"
+wait_for "About..." || fail "F10 did not open the first menu"
 tmux -L "$sock" send-keys -t e2e Escape
-for _ in $(seq 50); do screen | grep -qF "Exit" || break; sleep 0.1; done
-screen | grep -qF "Exit" && fail "Esc did not close the menu"
+for _ in $(seq 50); do screen | grep -qF "About..." || break; sleep 0.1; done
+screen | grep -qF "About..." && fail "Esc did not close the menu"
 
 tmux -L "$sock" send-keys -t e2e M-x
 wait_for "exit=0" || fail "Alt-X did not end the program"

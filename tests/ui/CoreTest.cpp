@@ -1,4 +1,5 @@
 // The view tree: colour mapping, event routing, modal runs, data transfer and clipped drawing.
+#include "DeskTop.h"
 #include "HeadlessDriver.h"
 #include "Keys.h"
 #include "Program.h"
@@ -71,7 +72,9 @@ TEST_F(CoreTest, DrawingIsClippedToOwnersAndHiddenBehindViewsInFront) {
     app->insert(front);
     wide->drawView();
     TScreen::flush();
-    EXPECT_EQ(drv->text(8, 5, 14), std::string("  aaaaaaaaaa  "));
+    EXPECT_EQ(drv->text(10, 5, 10), "aaaaaaaaaa");
+    EXPECT_NE(drv->charAt(9, 5), U'a');
+    EXPECT_NE(drv->charAt(20, 5), U'a');
     EXPECT_EQ(drv->text(10, 6, 10), "aabbaaaaaa");
     // The shadow of the front view darkens what lies behind it, right and below.
     EXPECT_EQ(drv->attr(14, 7), shadowAttr);

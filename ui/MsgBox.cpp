@@ -1,0 +1,120 @@
+#include "MsgBox.h"
+
+#include "Button.h"
+#include "DeskTop.h"
+#include "Dialog.h"
+#include "InputLine.h"
+#include "Label.h"
+#include "Program.h"
+#include "StaticText.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+const char* const kTitles[4] = {"Warning", "Error", "Information", "Confirm"};
+const char* const kButtonNames[4] = {"~Y~es", "~N~o", "O~K~", "Cancel"};
+const uint16_t kCommands[4] = {cmYes, cmNo, cmOK, cmCancel};
+
+// A rectangle of the given size centred on the desktop (or on the screen without one).
+TRect centred(int width, int height) {
+    TPoint area{width, height};
+    if (TProgram::deskTop)
+        area = static_cast<TView*>(TProgram::deskTop)->size;
+    else if (TProgram::application)
+        area = TProgram::application->size;
+    TRect r(0, 0, width, height);
+    r.move((area.x - width) / 2, (area.y - height) / 2);
+    return r;
+}
+
+uint16_t runModal(TDialog* dialog) {
+    uint16_t code = TProgram::application ? TProgram::application->execView(dialog) : cmCancel;
+    return code;
+}
+} // namespace
+
+uint16_t messageBoxRect(const TRect& r, const std::string& msg, uint16_t aOptions) {
+    auto* dialog = new TDialog(r, kTitles[aOptions & 0x3]);
+    dialog->insert(new TStaticText(TRect(3, 2, dialog->size.x - 2, dialog->size.y - 3), msg));
+
+    std::vector<TButton*> buttons;
+    int x = -2;
+    for (int i = 0; i < 4; ++i) {
+        if (!(aOptions & (0x0100 << i))) continue;
+        auto* b = new TButton(TRect(0, 0, 10, 2), kButtonNames[i], kCommands[i],
+                              buttons.empty() ? bfDefault : bfNormal);
+        x += b->size.x + 2;
+        buttons.push_back(b);
+    }
+    x = (dialog->size.x - x) / 2;
+    for (TButton* b : buttons) {
+        dialog->insert(b);
+        b->moveTo(x, dialog->size.y - 3);
+        x += b->size.x + 2;
+    }
+    dialog->selectNext(false);
+
+    uint16_t code = runModal(dialog);
+    delete dialog;
+    return code;
+}
+
+uint16_t messageBox(const std::string& msg, uint16_t aOptions) {
+    return messageBoxRect(centred(40, 9), msg, aOptions);
+}
+
+uint16_t messageBox(uint16_t aOptions, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string msg(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(msg.data(), msg.size() + 1, fmt, ap);
+    va_end(ap);
+    return messageBox(msg, aOptions);
+}
+
+uint16_t inputBoxRect(const TRect& bounds, const std::string& title, const std::string& aLabel,
+                      char* s, int limit) {
+    auto* dialog = new TDialog(bounds, title);
+    int labelWidth = cstrLen(aLabel);
+
+    TView* control = new TInputLine(TRect(4 + labelWidth, 2, dialog->size.x - 3, 3), limit);
+    dialog->insert(control);
+    dialog->insert(new TLabel(TRect(2, 2, 3 + labelWidth, 3), aLabel, control));
+
+    TRect r(dialog->size.x - 24, dialog->size.y - 4, dialog->size.x - 14, dialog->size.y - 2);
+    dialog->insert(new TButton(r, "O~K~", cmOK, bfDefault));
+    r.move(12, 0);
+    dialog->insert(new TButton(r, "Cancel", cmCancel, bfNormal));
+    dialog->selectNext(false);
+    dialog->setData(s);
+
+    uint16_t code = runModal(dialog);
+    if (code == cmOK) dialog->getData(s);
+    delete dialog;
+    return code;
+}
+
+uint16_t inputBoxRect(const TRect& bounds, const std::string& title, const std::string& aLabel,
+                      std::string& s, int limit) {
+    limit = std::max(limit, 1);
+    std::vector<char> rec(static_cast<size_t>(limit), '\0');
+    std::memcpy(rec.data(), s.data(), std::min(s.size(), static_cast<size_t>(limit - 1)));
+    uint16_t code = inputBoxRect(bounds, title, aLabel, rec.data(), limit);
+    if (code == cmOK) s.assign(rec.data(), strnlen(rec.data(), static_cast<size_t>(limit)));
+    return code;
+}
+
+uint16_t inputBox(const std::string& title, const std::string& aLabel, std::string& s, int limit) {
+    return inputBoxRect(centred(60, 8), title, aLabel, s, limit);
+}
+
+uint16_t inputBox(const std::string& title, const std::string& aLabel, char* s, int limit) {
+    return inputBoxRect(centred(60, 8), title, aLabel, s, limit);
+}
