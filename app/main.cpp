@@ -6,9 +6,25 @@
 #include "Program.h"
 #include "StatusLine.h"
 
+#include "ChildProcess.h"
+
+#include <cerrno>
+
+#include <cstdlib>
+
 namespace {
 
+constexpr uint16_t cmDosShell = 103;
 constexpr uint16_t cmAbout = 104;
+
+// The command interpreter: $COMSPEC when set, else $SHELL, else /bin/sh.
+std::string commandInterpreter() {
+    for (const char* name : {"COMSPEC", "SHELL"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return v;
+    }
+    return "/bin/sh";
+}
 
 class TKelvaraApp : public TApplication {
 public:
@@ -24,7 +40,8 @@ public:
     static TMenuBar* initMenuBar(TRect r) {
         r.b.y = r.a.y + 1;
         return new TMenuBar(r, *new TSubMenu("~F~ile", kbAltF) +
-                                   *new TMenuItem("~A~bout...", cmAbout, kbNoKey) + newLine() +
+                                   *new TMenuItem("~A~bout...", cmAbout, kbNoKey) +
+                                   *new TMenuItem("~D~os Shell", cmDosShell, kbNoKey) + newLine() +
                                    *new TMenuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt-X"));
     }
 
@@ -34,7 +51,21 @@ public:
             messageBox("\x03Kelvara Offline Mail Reader\n\n\x03Reads SOUP packets off line",
                        mfInformation | mfOKButton);
             clearEvent(event);
+        } else if (event.what == evCommand && event.message.command == cmDosShell) {
+            dosShell();
+            clearEvent(event);
         }
+    }
+
+    void dosShell() {
+        std::string shell = commandInterpreter();
+        suspend();
+        int rc = runChild({shell});
+        int err = errno;
+        resume();
+        if (rc < 0)
+            messageBox(mfError | mfOKButton, "Dos error with %s\n%s", shell.c_str(),
+                       systemErrorText(err).c_str());
     }
 };
 
