@@ -76,6 +76,31 @@ uint16_t specialCode(int key, uint16_t state) {
     }
 }
 
+// The Linux console and rxvt send Shift-F3..F10 as the vt220's F13..F20 (Shift-F1 and F2 are
+// the same as F11 and F12 there); 0 for other numbers.
+int shiftedFunctionKey(int n) {
+    switch (n) {
+    case 25:
+        return 3;
+    case 26:
+        return 4;
+    case 28:
+        return 5;
+    case 29:
+        return 6;
+    case 31:
+        return 7;
+    case 32:
+        return 8;
+    case 33:
+        return 9;
+    case 34:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
 // The key of "CSI n ~": vt220 and xterm editing keys and function keys.
 int tildeKey(int n) {
     switch (n) {
@@ -322,7 +347,12 @@ size_t TInputParser::parseCsi(const unsigned char* p, size_t n, bool final) {
     int key = spNone;
     switch (fin) {
     case '~':
-        key = tildeKey(par.get(0, 0));
+        if (int f = shiftedFunctionKey(par.get(0, 0)); f != 0) {
+            key = spF1 + f - 1;
+            state |= kbShift;
+        } else {
+            key = tildeKey(par.get(0, 0));
+        }
         break;
     case '^':
         key = tildeKey(par.get(0, 0));

@@ -186,7 +186,7 @@ using Clock = std::chrono::steady_clock;
 } // namespace
 
 struct TTerminalDriver::Impl {
-    explicit Impl(TerminalColors c) : output(c) {}
+    explicit Impl(TerminalColors c) : colors(c), output(c) {}
 
     TerminalColors colors;
     TTerminalOutput output;
@@ -262,7 +262,6 @@ TTerminalDriver::TTerminalDriver() {
                             : caps.colors >= 8 ? TerminalColors::colors8
                                                : TerminalColors::mono;
     impl_ = std::make_unique<Impl>(colors);
-    impl_->colors = colors;
     impl_->ownFd = own;
     impl_->output.shapes = caps.cursorShapes;
 

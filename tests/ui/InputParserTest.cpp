@@ -123,7 +123,9 @@ const KeyCase kKeyCases[] = {
     {"\x1b[15;5~", kbCtrlF5, kbCtrlShift},
     {"\x1b[21;2~", kbShiftF10, kbShift},
     {"\x1b[20;3~", kbAltF9, kbAltShift},
-    {"\x1b[24~", 0x8600, 0}, // F12
+    {"\x1b[24~", 0x8600, 0},          // F12
+    {"\x1b[25~", kbShiftF3, kbShift}, // Linux console and rxvt
+    {"\x1b[34~", kbShiftF10, kbShift},
     // Cursor and editing keys.
     {"\x1b[A", kbUp, 0},
     {"\x1b[B", kbDown, 0},

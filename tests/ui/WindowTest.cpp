@@ -5,6 +5,7 @@
 #include "Frame.h"
 #include "HeadlessDriver.h"
 #include "Keys.h"
+#include "ListViewer.h"
 #include "Program.h"
 #include "Screen.h"
 #include "ScrollBar.h"
@@ -289,6 +290,24 @@ TEST_F(WindowTest, TinyAndNegativeBoundsDrawAndDragSafely) {
         delete w;
     }
     EXPECT_EQ(d.text(0, 24, 1), " "); // the status row stays blank
+
+    // Windows, lists and scrollers follow a screen that shrinks to almost nothing and back.
+    auto* w = new TWindow(TRect(2, 2, 60, 20), "Shrinks", 1);
+    TScrollBar* bar = w->standardScrollBar(sbVertical | sbHandleKeyboard);
+    auto* list = new TListViewer(TRect(1, 1, 57, 17), 2, nullptr, bar);
+    w->insert(list);
+    list->setRange(100);
+    list->focusItem(60);
+    desk->insert(w);
+    for (TPoint s : {TPoint{12, 4}, TPoint{1, 1}, TPoint{0, 0}, TPoint{80, 25}}) {
+        app.screenResized(s);
+        for (uint16_t k : {kbPgDn, kbEnd, kbUp, kbCtrlPgUp}) {
+            TEvent e = TEvent::key(k);
+            w->handleEvent(e);
+        }
+    }
+    EXPECT_GE(w->size.x, minWinSize.x);
+    EXPECT_EQ(list->focused, 0);
 }
 
 } // namespace
