@@ -3,6 +3,7 @@
 #include "Keys.h"
 #include "ScreenCell.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {

@@ -185,15 +185,12 @@ void TListViewer::handleEvent(TEvent& event) {
         case kbPgUp:
             newItem = focused - pageSize();
             break;
-        case kbHome:
-            newItem = topItem;
-            break;
+        // Home and End go to the ends of the list, as users of today expect.
         case kbEnd:
-            newItem = topItem + pageSize() - 1;
-            break;
         case kbCtrlPgDn:
             newItem = range - 1;
             break;
+        case kbHome:
         case kbCtrlPgUp:
             newItem = 0;
             break;

@@ -40,7 +40,7 @@ struct TtyState {
     volatile sig_atomic_t cont = 0;
     bool stopInstalled = false;
 };
-TtyState g;
+TtyState gTty;
 
 std::atomic<bool> gInstance{false};
 bool gAtExitDone = false;
@@ -70,35 +70,35 @@ void writeAll(int fd, const char* p, size_t n) {
 }
 
 void leaveTerminal() {
-    if (!g.active) return;
-    g.active = 0;
-    writeAll(g.outFd, g.leave, g.leaveLen);
-    if (g.haveTermios) tcsetattr(g.inFd, TCSADRAIN, &g.saved);
+    if (!gTty.active) return;
+    gTty.active = 0;
+    writeAll(gTty.outFd, gTty.leave, gTty.leaveLen);
+    if (gTty.haveTermios) tcsetattr(gTty.inFd, TCSADRAIN, &gTty.saved);
 }
 
 void enterTerminal() {
-    if (g.active) return;
-    if (g.haveTermios) tcsetattr(g.inFd, TCSADRAIN, &g.raw);
-    writeAll(g.outFd, g.enter, g.enterLen);
-    g.active = 1;
+    if (gTty.active) return;
+    if (gTty.haveTermios) tcsetattr(gTty.inFd, TCSADRAIN, &gTty.raw);
+    writeAll(gTty.outFd, gTty.enter, gTty.enterLen);
+    gTty.active = 1;
 }
 
 void wakeUp() {
     int saved = errno;
-    if (g.pipeWrite >= 0) {
+    if (gTty.pipeWrite >= 0) {
         char c = 0;
-        [[maybe_unused]] ssize_t r = ::write(g.pipeWrite, &c, 1);
+        [[maybe_unused]] ssize_t r = ::write(gTty.pipeWrite, &c, 1);
     }
     errno = saved;
 }
 
 void onWinch(int) {
-    g.winch = 1;
+    gTty.winch = 1;
     wakeUp();
 }
 
 void onCont(int) {
-    g.cont = 1;
+    gTty.cont = 1;
     wakeUp();
 }
 
@@ -114,7 +114,7 @@ void install(int sig, void (*handler)(int), int flags) {
 // Ctrl-Z or a stop request: hand the terminal back, stop, and take it again on 'fg'.
 void onStop(int sig) {
     int savedErrno = errno;
-    bool wasActive = g.active;
+    bool wasActive = gTty.active;
     leaveTerminal();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -132,7 +132,7 @@ void onStop(int sig) {
     sigemptyset(&again.sa_mask);
     sigaction(sig, &again, nullptr);
     if (wasActive) enterTerminal();
-    g.cont = 1;
+    gTty.cont = 1;
     wakeUp();
     errno = savedErrno;
 }
@@ -201,7 +201,7 @@ struct TTerminalDriver::Impl {
 
     TPoint querySize() const {
         winsize ws{};
-        if ((ioctl(g.outFd, TIOCGWINSZ, &ws) == 0 || ioctl(g.inFd, TIOCGWINSZ, &ws) == 0) &&
+        if ((ioctl(gTty.outFd, TIOCGWINSZ, &ws) == 0 || ioctl(gTty.inFd, TIOCGWINSZ, &ws) == 0) &&
             ws.ws_col > 0 && ws.ws_row > 0)
             return {ws.ws_col, ws.ws_row};
         return {80, 25};
@@ -209,7 +209,7 @@ struct TTerminalDriver::Impl {
 
     void writeOut() {
         if (out.empty()) return;
-        if (g.active) writeAll(g.outFd, out.data(), out.size());
+        if (gTty.active) writeAll(gTty.outFd, out.data(), out.size());
         out.clear();
     }
 
@@ -217,16 +217,16 @@ struct TTerminalDriver::Impl {
     void checkSignals() {
         char buf[64];
         while (::read(pipeRead, buf, sizeof buf) > 0) {}
-        if (g.cont) {
-            g.cont = 0;
+        if (gTty.cont) {
+            gTty.cont = 0;
             // After 'fg' the shell may have put its own terminal modes back.
-            if (g.active && g.haveTermios) tcsetattr(g.inFd, TCSADRAIN, &g.raw);
+            if (gTty.active && gTty.haveTermios) tcsetattr(gTty.inFd, TCSADRAIN, &gTty.raw);
             output.invalidate();
             size = querySize();
             resizePending = true;
         }
-        if (g.winch) {
-            g.winch = 0;
+        if (gTty.winch) {
+            gTty.winch = 0;
             output.invalidate(); // a resized terminal may have moved or dropped what it showed
             TPoint s = querySize();
             if (s != size) {
@@ -249,15 +249,15 @@ TTerminalDriver::TTerminalDriver() {
     if (gInstance.exchange(true)) throw std::logic_error("a terminal driver is already in use");
     int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     bool own = fd >= 0;
-    g.inFd = own ? fd : STDIN_FILENO;
-    g.outFd = own ? fd : STDOUT_FILENO;
-    if (!isatty(g.inFd) || !isatty(g.outFd)) {
+    gTty.inFd = own ? fd : STDIN_FILENO;
+    gTty.outFd = own ? fd : STDOUT_FILENO;
+    if (!isatty(gTty.inFd) || !isatty(gTty.outFd)) {
         if (own) ::close(fd);
         gInstance = false;
         throw std::runtime_error("not a terminal");
     }
 
-    TTerminalCaps caps = TTerminalCaps::load(g.outFd);
+    TTerminalCaps caps = TTerminalCaps::load(gTty.outFd);
     TerminalColors colors = caps.colors >= 16  ? TerminalColors::colors16
                             : caps.colors >= 8 ? TerminalColors::colors8
                                                : TerminalColors::mono;
@@ -265,14 +265,14 @@ TTerminalDriver::TTerminalDriver() {
     impl_->ownFd = own;
     impl_->output.shapes = caps.cursorShapes;
 
-    g.haveTermios = tcgetattr(g.inFd, &g.saved) == 0;
-    g.raw = g.saved;
-    g.raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    g.raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    g.raw.c_cflag &= ~(CSIZE | PARENB);
-    g.raw.c_cflag |= CS8;
-    g.raw.c_cc[VMIN] = 1;
-    g.raw.c_cc[VTIME] = 0;
+    gTty.haveTermios = tcgetattr(gTty.inFd, &gTty.saved) == 0;
+    gTty.raw = gTty.saved;
+    gTty.raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    gTty.raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    gTty.raw.c_cflag &= ~(CSIZE | PARENB);
+    gTty.raw.c_cflag |= CS8;
+    gTty.raw.c_cc[VMIN] = 1;
+    gTty.raw.c_cc[VTIME] = 0;
 
     // Mouse: button presses, drags, SGR coordinates. 1036: Alt sends an Esc prefix (xterm),
     // its old setting saved and restored.
@@ -284,7 +284,7 @@ TTerminalDriver::TTerminalDriver() {
                         (caps.cursorShapes ? caps.resetShape : std::string()) + caps.showCursor;
     // Without an alternate screen, clear what the program showed.
     leave += caps.exitCa.empty() ? std::string("\x1b[H\x1b[2J") : caps.exitCa;
-    if (!copySeq(enter, g.enter, g.enterLen) || !copySeq(leave, g.leave, g.leaveLen)) {
+    if (!copySeq(enter, gTty.enter, gTty.enterLen) || !copySeq(leave, gTty.leave, gTty.leaveLen)) {
         if (own) ::close(fd);
         gInstance = false;
         throw std::runtime_error("terminal sequences too long");
@@ -297,17 +297,17 @@ TTerminalDriver::TTerminalDriver() {
         throw std::runtime_error("no pipe for terminal signals");
     }
     impl_->pipeRead = fds[0];
-    g.pipeWrite = fds[1];
-    g.winch = 0;
-    g.cont = 0;
+    gTty.pipeWrite = fds[1];
+    gTty.winch = 0;
+    gTty.cont = 0;
 
     install(SIGWINCH, onWinch, SA_RESTART);
     install(SIGCONT, onCont, SA_RESTART);
     struct sigaction tstp {};
     sigaction(SIGTSTP, nullptr, &tstp);
     // Where stops are ignored there is no job control, and Ctrl-Z stays a key.
-    g.stopInstalled = (tstp.sa_flags & SA_SIGINFO) || tstp.sa_handler != SIG_IGN;
-    if (g.stopInstalled) install(SIGTSTP, onStop, SA_RESTART);
+    gTty.stopInstalled = (tstp.sa_flags & SA_SIGINFO) || tstp.sa_handler != SIG_IGN;
+    if (gTty.stopInstalled) install(SIGTSTP, onStop, SA_RESTART);
     for (int sig : kFaultSignals)
         installFatal(sig, false);
     for (int sig : kEndSignals)
@@ -332,12 +332,12 @@ TTerminalDriver::~TTerminalDriver() {
         restoreSignal(sig);
     for (int sig : kEndSignals)
         restoreSignal(sig);
-    int pipeWrite = g.pipeWrite;
-    g.pipeWrite = -1;
+    int pipeWrite = gTty.pipeWrite;
+    gTty.pipeWrite = -1;
     ::close(pipeWrite);
     ::close(impl_->pipeRead);
-    if (impl_->ownFd) ::close(g.inFd);
-    g.inFd = g.outFd = -1;
+    if (impl_->ownFd) ::close(gTty.inFd);
+    gTty.inFd = gTty.outFd = -1;
     gInstance = false;
 }
 
@@ -364,7 +364,7 @@ bool TTerminalDriver::poll(TEvent& ev, int timeoutMs) {
         if (d.resizePending) return false; // the program follows the new size first
         if (d.parser.take(ev)) {
             if (ev.what == evKeyDown && ev.keyDown.keyCode == kbCtrlZ &&
-                !(ev.keyDown.controlKeyState & kbAltShift) && g.stopInstalled && !d.suspended) {
+                !(ev.keyDown.controlKeyState & kbAltShift) && gTty.stopInstalled && !d.suspended) {
                 // With ISIG off the terminal does not stop us: do what it would.
                 d.writeOut();
                 ::kill(0, SIGTSTP);
@@ -382,7 +382,7 @@ bool TTerminalDriver::poll(TEvent& ev, int timeoutMs) {
             int escLeft = msUntil(d.lastByte + escWait);
             wait = wait < 0 ? escLeft : std::min(wait, escLeft);
         }
-        pollfd fds[2] = {{g.inFd, POLLIN, 0}, {d.pipeRead, POLLIN, 0}};
+        pollfd fds[2] = {{gTty.inFd, POLLIN, 0}, {d.pipeRead, POLLIN, 0}};
         int r = ::poll(fds, 2, wait);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -396,7 +396,7 @@ bool TTerminalDriver::poll(TEvent& ev, int timeoutMs) {
         }
         if (fds[0].revents & POLLIN) {
             char buf[4096];
-            ssize_t n = ::read(g.inFd, buf, sizeof buf);
+            ssize_t n = ::read(gTty.inFd, buf, sizeof buf);
             if (n > 0) {
                 d.parser.feed(std::string_view(buf, static_cast<size_t>(n)));
                 d.lastByte = Clock::now();
@@ -418,12 +418,12 @@ bool TTerminalDriver::takeResize(TPoint& newSize) {
 }
 
 void TTerminalDriver::flush(const std::vector<TScreenCell>& cells, int width, int height) {
-    if (!g.active) return;
+    if (!gTty.active) return;
     impl_->output.drawFrame(cells, width, height, impl_->out);
 }
 
 void TTerminalDriver::setCursor(TPoint where, bool visible, bool insertMode) {
-    if (!g.active) return;
+    if (!gTty.active) return;
     impl_->output.placeCursor(where, visible, insertMode, impl_->out);
     impl_->writeOut();
 }

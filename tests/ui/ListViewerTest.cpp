@@ -76,9 +76,9 @@ TEST_F(ListViewerTest, KeysMoveFocusAndKeepItVisible) {
         {"Up at the start stays", {kbUp}, 0, 0},
         {"PgDn moves by the visible height", {kbPgDn}, 5, 1},
         {"PgUp scrolls the least distance", {kbPgDn, kbPgDn, kbPgUp}, 5, 5},
-        {"End goes to the bottom of the page", {kbEnd}, 4, 0},
+        {"End goes to the last item", {kbEnd}, 19, 15},
         {"Ctrl-PgDn goes to the last item", {kbCtrlPgDn}, 19, 15},
-        {"Home goes to the top of the page", {kbCtrlPgDn, kbUp, kbUp, kbHome}, 15, 15},
+        {"Home goes to the first item", {kbCtrlPgDn, kbUp, kbUp, kbHome}, 0, 0},
         {"PgDn stops at the last", {kbCtrlPgDn, kbPgDn}, 19, 15},
         {"Ctrl-PgUp goes to the first", {kbCtrlPgDn, kbCtrlPgUp}, 0, 0},
     };

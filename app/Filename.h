@@ -1,0 +1,20 @@
+// TFilename: the small view at the right end of the top line that shows the file name of the
+// current packet archive; its text is the archive's full path.
+#pragma once
+
+#include "View.h"
+
+#include <string>
+
+class TFilename : public TView {
+public:
+    explicit TFilename(const TRect& bounds);
+
+    // A path of at most 79 characters; the view redraws.
+    void setText(const std::string& path);
+    const std::string& getText() const { return text_; }
+    void draw() override;
+
+private:
+    std::string text_;
+};

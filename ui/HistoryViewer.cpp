@@ -1,0 +1,61 @@
+#include "HistoryViewer.h"
+
+#include "History.h"
+#include "Keys.h"
+#include "ScrollBar.h"
+
+#include <algorithm>
+
+namespace {
+// The first 'maxChars' characters of a text.
+std::string firstChars(const std::string& text, int maxChars) {
+    size_t bytes = 0;
+    decodeText(text, [&](char32_t, int len) {
+        if (maxChars > 0) {
+            bytes += static_cast<size_t>(len);
+            --maxChars;
+        }
+    });
+    return text.substr(0, bytes);
+}
+} // namespace
+
+THistoryViewer::THistoryViewer(const TRect& bounds, TScrollBar* aHScrollBar,
+                               TScrollBar* aVScrollBar, uint8_t aHistoryId)
+    : TListViewer(bounds, 1, aHScrollBar, aVScrollBar), historyId(aHistoryId) {
+    setRange(historyCount(historyId));
+    // The newest entry is usually the text the line holds already: start on the one before.
+    if (range > 1) focusItem(1);
+    if (hScrollBar) hScrollBar->setRange(0, std::max(0, historyWidth() - size.x + 2));
+}
+
+TPalette& THistoryViewer::getPalette() const {
+    static TPalette palette("\x06\x06\x07\x06\x06", 5);
+    return palette;
+}
+
+std::string THistoryViewer::getText(int item, int maxLen) {
+    return firstChars(historyStr(historyId, item), maxLen);
+}
+
+void THistoryViewer::handleEvent(TEvent& event) {
+    if ((event.what == evKeyDown && event.keyDown.keyCode == kbEsc) ||
+        (event.what == evCommand && event.message.command == cmCancel)) {
+        endModal(cmCancel);
+        clearEvent(event);
+        return;
+    }
+    TListViewer::handleEvent(event);
+}
+
+void THistoryViewer::selectItem(int) {
+    endModal(cmOK);
+}
+
+int THistoryViewer::historyWidth() {
+    int width = 0;
+    int count = historyCount(historyId);
+    for (int i = 0; i < count; ++i)
+        width = std::max(width, textWidth(historyStr(historyId, i)));
+    return width;
+}
