@@ -18,4 +18,6 @@ for kind in normal sanitize; do
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 done
+echo "=== fuzz targets, briefly ==="
+./tools/run-fuzzers.sh "${FUZZ_SECONDS:-20}"
 echo "=== all tests passed ==="

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 namespace {
-// The whole file; false when it cannot be opened.
+// The whole file; false when it cannot be opened or read (a directory, for one).
 bool readWholeFile(const std::string& path, std::string& out) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) return false;
@@ -23,7 +23,7 @@ bool readWholeFile(const std::string& path, std::string& out) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
         out.append(buf, n);
-    return true;
+    return !std::ferror(f.get());
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -142,8 +142,7 @@ bool TPickList::readItem(std::string_view& in) {
 bool TPickList::readFrom(std::string_view bytes) {
     if (!signatureMatches(bytes.data(), bytes.size())) return false;
     bytes.remove_prefix(std::min(bytes.size(), fileSignatureSize));
-    while (readItem(bytes) && !lowMemory()) {
-    }
+    while (readItem(bytes) && !lowMemory()) {}
     return true;
 }
 

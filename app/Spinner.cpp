@@ -25,7 +25,7 @@ TPalette& TSpinner::getPalette() const {
 void TSpinner::draw() {
     phase = static_cast<int16_t>(phase + 1);
     if (phase >= 4) phase = 0;
-    writeChar(0, 0, kPhases[phase], static_cast<uint8_t>(getColor(1)), 1);
+    writeChar(0, 0, kPhases[phase], 1, 1); // colour 1 of the palette
 }
 
 void TSpinner::handleEvent(TEvent& event) {

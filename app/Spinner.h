@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class TSpinner : public TView {
-public:
+  public:
     explicit TSpinner(const TRect& bounds);
     // A spinner that is the spinner target clears it, so that no tick is sent to a dead view.
     ~TSpinner() override;

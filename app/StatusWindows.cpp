@@ -28,11 +28,17 @@ TDialog* makeIndexingWindow() {
     return d;
 }
 
-TDialog* makeSearchingWindow() { return makeStatusWindow("Searching message file ..."); }
+TDialog* makeSearchingWindow() {
+    return makeStatusWindow("Searching message file ...");
+}
 
-TDialog* makeSavingWindow() { return makeStatusWindow("Saving Message ..."); }
+TDialog* makeSavingWindow() {
+    return makeStatusWindow("Saving Message ...");
+}
 
-TDialog* makePrintingWindow() { return makeStatusWindow("Printing Message ..."); }
+TDialog* makePrintingWindow() {
+    return makeStatusWindow("Printing Message ...");
+}
 
 TDialog* makeAboutBox() {
     auto* d = new TDialog(TRect(0, 0, 45, 10), "About");

@@ -32,8 +32,8 @@ constexpr int fileNameLimit = 256;
 
 class TFileDialog : public TDialog {
   public:
-    TFileDialog(const char* aWildCard, const char* aTitle, const char* inputName,
-                uint16_t aOptions, uint8_t histId);
+    TFileDialog(const char* aWildCard, const char* aTitle, const char* inputName, uint16_t aOptions,
+                uint8_t histId);
 
     // Remembers the current directory: Cancel goes back to it.
     uint16_t execute() override;

@@ -24,8 +24,7 @@ TFileInputLine::TFileInputLine(const TRect& bounds, int aMaxLen) : TInputLine(bo
 
 void TFileInputLine::handleEvent(TEvent& event) {
     TInputLine::handleEvent(event);
-    if (event.what != evBroadcast || event.message.command != cmFileFocused ||
-        (state & sfSelected))
+    if (event.what != evBroadcast || event.message.command != cmFileFocused || (state & sfSelected))
         return;
     const auto* rec = static_cast<const TSearchRec*>(event.message.infoPtr);
     if (!rec || rec->name.empty()) return;

@@ -48,8 +48,8 @@ void historyAdd(uint8_t id, const std::string& text) {
 }
 
 int historyCount(uint8_t id) {
-    return static_cast<int>(std::count_if(store().begin(), store().end(),
-                                          [id](const Entry& e) { return e.id == id; }));
+    return static_cast<int>(
+        std::count_if(store().begin(), store().end(), [id](const Entry& e) { return e.id == id; }));
 }
 
 std::string historyStr(uint8_t id, int index) {

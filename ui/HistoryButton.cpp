@@ -22,7 +22,9 @@ std::string cutToBytes(const std::string& text, size_t maxBytes) {
     return text.substr(0, bytes);
 }
 
-// Rows of entries the drop-down list shows at most.
+// Rows of entries the drop-down list shows: at least enough for its scroll bar's arrows and
+// one step between them, at most six.
+constexpr int kMinListRows = 3;
 constexpr int kMaxListRows = 6;
 } // namespace
 
@@ -61,9 +63,9 @@ void THistory::recordHistory(const std::string& s) {
 void THistory::openList() {
     if (!owner) return;
     recordHistory(link->data);
-    // The list covers the line and drops below it, as tall as its entries need, kept inside
-    // the owner (moved up when it would pass the bottom).
-    int rows = std::clamp(historyCount(historyId), 1, kMaxListRows);
+    // The list covers the line and drops below it, three to six rows as its entries need, kept
+    // inside the owner (moved up when it would pass the bottom).
+    int rows = std::clamp(historyCount(historyId), kMinListRows, kMaxListRows);
     TRect r = link->getBounds();
     r.a.x -= 1;
     r.b.x += 1;
@@ -87,9 +89,9 @@ void THistory::openList() {
 void THistory::handleEvent(TEvent& event) {
     TView::handleEvent(event);
     if (!link) return;
-    bool open = event.what == evMouseDown ||
-                (event.what == evKeyDown && event.keyDown.keyCode == kbDown &&
-                 (link->state & sfFocused));
+    bool open =
+        event.what == evMouseDown ||
+        (event.what == evKeyDown && event.keyDown.keyCode == kbDown && (link->state & sfFocused));
     if (open) {
         clearEvent(event);
         if (link->focus()) openList();

@@ -213,8 +213,8 @@ TEST_F(SetupRecordTest, AFileCutShortKeepsWhatItDoesNotReach) {
         {35, 0x55, 0x55, 0x3333, "mem-dl", "mem-up", 0},
         {36, 0x55, 0x55, 0x3333, "mem-dl", "mem-up", 0},
         {46, 0x11, 0x55, 0x3333, "mem-dl", "mem-up", 0},
-        {180, 0x11, 0x11, 0x3322, "mem-dl", "mem-up", 0}, // the low byte of areaIndex
-        {266, 0x11, 0x11, 0x2222, "FILE-DL", "FILup", 0}, // three bytes of uploadDir
+        {180, 0x11, 0x11, 0x3322, "mem-dl", "mem-up", 0},  // the low byte of areaIndex
+        {266, 0x11, 0x11, 0x2222, "FILE-DL", "FIL-up", 0}, // three bytes of uploadDir
         {673, 0x11, 0x11, 0x2222, "FILE-DL", "FILE-UP", 1},
         {674, 0x11, 0x11, 0x2222, "FILE-DL", "FILE-UP", 1},
     };

@@ -18,7 +18,9 @@ namespace {
 
 // The clock the tests set by hand.
 TimeOfDay fakeNow;
-TimeOfDay fakeClock() { return fakeNow; }
+TimeOfDay fakeClock() {
+    return fakeNow;
+}
 
 TimeOfDay at(int h, int m, int s, int hundredths) {
     return TimeOfDay{static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s),
@@ -54,6 +56,13 @@ struct StatusWindowsTest : ::testing::Test {
         return d.charAt(x, y);
     }
     void tick() { message(spinnerTarget, evBroadcast, cmSpinnerTick, nullptr); }
+    // Inserting a window redraws the desktop more than once, and each drawing turns the
+    // indicator; with the desktop locked the window is drawn once, at the unlock.
+    static void showOnDesktop(TDialog* w) {
+        TProgram::deskTop->lock();
+        TProgram::deskTop->insert(w);
+        TProgram::deskTop->unlock();
+    }
 };
 
 TEST_F(StatusWindowsTest, StatusWindowsShowTheirTwoCentredLines) {
@@ -72,7 +81,7 @@ TEST_F(StatusWindowsTest, StatusWindowsShowTheirTwoCentredLines) {
         SCOPED_TRACE(c.firstLine);
         TDialog* w = c.make();
         ASSERT_NE(w, nullptr);
-        TProgram::deskTop->insert(w);
+        showOnDesktop(w);
         TScreen::flush();
         EXPECT_EQ(w->getBounds(), TRect(kLeft, kTop - 1, kLeft + 45, kTop - 1 + 7));
         EXPECT_NE(d.rowText(kTop).find(" Status "), std::string::npos);
@@ -92,7 +101,7 @@ TEST_F(StatusWindowsTest, StatusWindowsShowTheirTwoCentredLines) {
 
 TEST_F(StatusWindowsTest, IndicatorMovesOnlyForTicksMoreThan100MsApart) {
     TDialog* w = makeIndexingWindow();
-    TProgram::deskTop->insert(w);
+    showOnDesktop(w);
     ASSERT_EQ(shownAt(kSpinX, kSpinY), U'\\');
     struct Step {
         TimeOfDay now;
@@ -121,7 +130,7 @@ TEST_F(StatusWindowsTest, IndicatorMovesOnlyForTicksMoreThan100MsApart) {
 TEST_F(StatusWindowsTest, TickJustAfterMidnightCountsASmallElapsedTime) {
     fakeNow = at(23, 59, 59, 95);
     TDialog* w = makeIndexingWindow();
-    TProgram::deskTop->insert(w);
+    showOnDesktop(w);
     ASSERT_EQ(shownAt(kSpinX, kSpinY), U'\\');
     fakeNow = at(0, 0, 0, 0); // 50 ms later
     tick();

@@ -1,0 +1,35 @@
+// Small operations on message files and the platform: removing a byte range, appending a file,
+// dropping a final Ctrl-Z, CR LF to LF, a big-endian length, the current directory, the printer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Removes the bytes [from, to) of a file the caller holds open for update; 'to' beyond the end
+// counts as the end. Works on the file's descriptor, after flushing the stream; the stream is
+// then positioned at the start of the file. False on failure (reported: "Unable to delete
+// message" when nothing was changed, "Error in deleting message." when the file could not be cut).
+bool deleteRange(std::FILE* file, int64_t from, int64_t to);
+
+// Copies the source to the end of the destination (append) or over it. 1 when the source was
+// read to its end and written whole; 0 otherwise (an open failure is reported).
+int copyFile(const std::string& destPath, const std::string& sourcePath, bool append);
+
+// Cuts one final Ctrl-Z (26) off the file. 1, or 0 when the file cannot be opened.
+int stripCtrlZ(const std::string& path);
+
+// Turns CR LF into LF, in place, reading the file in pieces of at most 256 bytes (a line or a
+// part of a longer one); a pair split between two pieces stays. The number of pieces, 0 when
+// the file cannot be opened.
+long crlfToLf(const std::string& path);
+
+// Writes the value as four bytes, most significant first. 1 written, 0 failed.
+int putLength32(std::FILE* stream, uint32_t value);
+
+// Makes 'path' the current directory. 0 done, -1 failed.
+int changeDir(const std::string& path);
+
+// Whether the print spooler (lpr on PATH) is there; while it is not, asks "Printer error, verify
+// printer online" with OK (try again) and Cancel. 1 ready, 0 the user gave up.
+int printerReady();

@@ -1,0 +1,64 @@
+// TFileScanner: reads a file forward through one large buffer, handing out lines and byte runs
+// without an allocation per line, and seeking inside the buffer when it can. Never writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TFileScanner {
+  public:
+    static constexpr size_t defaultBufferSize = 256 * 1024;
+    static constexpr size_t minBufferSize = 16;
+
+    TFileScanner() = default;
+    ~TFileScanner();
+    TFileScanner(const TFileScanner&) = delete;
+    TFileScanner& operator=(const TFileScanner&) = delete;
+
+    // Opens a regular file for reading; false with errno set otherwise (a directory gives
+    // EISDIR, any other kind of file EINVAL).
+    bool open(const std::string& path, size_t bufferSize = defaultBufferSize);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // The file's size when it was opened.
+    int64_t size() const { return size_; }
+    int64_t tell() const { return bufPos_ + static_cast<int64_t>(begin_); }
+    // Moves to an absolute position (0 or more); reading past the end finds nothing.
+    void seek(int64_t pos);
+    // True when no byte is left at the current position.
+    bool atEnd();
+    // True when a read of the file failed (the scan then ends as at the end of the file).
+    bool failed() const { return failed_; }
+
+    // Up to n bytes; fewer at the end of the file.
+    size_t read(char* out, size_t n);
+    // As fgets: at most 'max' bytes, up to and including the first newline. 0 at the end.
+    size_t getLine(char* out, size_t max);
+    // Moves past the next newline; false when the file ended before one was found.
+    bool skipLine();
+    // Whether the bytes at the current position begin with 'prefix' (at most 16 bytes).
+    bool startsWith(std::string_view prefix);
+    // Moves to the start of the next line that begins with 'prefix' (at most 16 bytes), looking
+    // at the current position first; when there is none, to the end of the file. The current
+    // position must be at the start of a line.
+    void findLineStarting(std::string_view prefix);
+
+  private:
+    // Makes at least 'need' bytes available from the current position unless the file ends
+    // first; false when fewer are there.
+    bool fill(size_t need);
+
+    int fd_ = -1;
+    std::unique_ptr<char[]> buf_;
+    size_t cap_ = 0;
+    size_t begin_ = 0; // current position inside the buffer
+    size_t end_ = 0;   // end of the valid bytes
+    int64_t bufPos_ = 0; // file position of buf_[0]
+    int64_t size_ = 0;
+    bool eof_ = false; // the last read reached the end of the file
+    bool failed_ = false;
+};

@@ -1,0 +1,34 @@
+// The kill test: whether a message's subject or author is on the user's kill lists.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+class TPickList;
+
+// The kill lists of the reading session (KELVARA.PL4 subjects, KELVARA.PL5 authors) while it
+// runs; null when there is none. Not owned here.
+extern TPickList* subjectKillList;
+extern TPickList* authorKillList;
+
+// The text after one leading "re: " (its letters in any case), or the text itself.
+std::string_view skipRe(std::string_view text);
+const char* skipRe(const char* text);
+
+// The two lists taken once, so that loading an area tests each message in constant time. A
+// message is killed when its subject less one "re: " equals an entry less one "re: " (exactly,
+// case included), or when its From value equals an author entry exactly.
+class TKillTest {
+  public:
+    TKillTest(TPickList* subjects, TPickList* authors);
+    bool matches(std::string_view subject, std::string_view from) const;
+    bool empty() const { return subjects_.empty() && authors_.empty(); }
+
+  private:
+    std::unordered_set<std::string> subjects_; // entries after skipRe
+    std::unordered_set<std::string> authors_;
+};
+
+// The test against the session's lists (subjectKillList, authorKillList).
+bool killMatch(std::string_view subject, std::string_view from);

@@ -1,0 +1,162 @@
+#include "MessageParser.h"
+
+#include "AreaList.h"
+#include "FileScanner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+// Header lines are seen through a 256-byte line buffer: at most 255 bytes at a time.
+constexpr size_t linePiece = 255;
+constexpr int maxThreadMarks = 10;
+constexpr char mmdfDelimiter[] = "\x01\x01\x01\x01";
+constexpr int64_t largestLength = 9999999999; // what ten decimal digits hold
+
+// The decimal length of an rnews separator: blanks skipped, then digits. None when the text holds
+// no number or a negative one: the message cannot be delimited then. Extra text after the digits
+// is ignored; a number too large for the file is cut at the file's end later.
+bool rnewsLength(std::string_view text, int64_t& length) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value > largestLength ? value : value * 10 + (text[i] - '0');
+    length = value;
+    return true;
+}
+
+struct Header {
+    std::string date, from, subject, lines;
+    int references = 0;
+
+    void take(char* line, size_t n) {
+        auto fill = [&](std::string& field, std::string_view name) {
+            if (!field.empty()) return;
+            if (auto v = headerValue(line, n, name)) field.assign(*v);
+        };
+        switch (line[0]) {
+        case 'D': fill(date, "Date:"); break;
+        case 'F': fill(from, "From:"); break;
+        case 'S': fill(subject, "Subject:"); break;
+        case 'L': fill(lines, "Lines:"); break;
+        case 'R':
+            if (references == 0) {
+                if (auto v = headerValue(line, n, "References:")) {
+                    for (char c : *v)
+                        if (c == '<' && ++references == maxThreadMarks) break;
+                }
+            }
+            break;
+        default: break;
+        }
+    }
+};
+
+// Reads the header from the current position up to its empty line. False when the file ends
+// first: the message is then dropped.
+bool readHeader(TFileScanner& in, Header& h) {
+    char line[linePiece + 1];
+    for (;;) {
+        size_t n = in.getLine(line, linePiece);
+        if (n == 0) return false;
+        bool overLong = false;
+        if (line[n - 1] != '\n') {
+            // Shorter than a piece without a newline: the last bytes of the file.
+            if (n < linePiece) return false;
+            line[n - 1] = '\n'; // the value keeps what fits; the rest of the line is passed over
+            overLong = true;
+        }
+        h.take(line, n);
+        if (overLong) {
+            in.skipLine();
+            continue;
+        }
+        if (n == 1) return true; // the empty line ends the header
+    }
+}
+} // namespace
+
+std::optional<std::string_view> headerValue(char* line, size_t length, std::string_view name) {
+    if (length < name.size() || std::memcmp(line, name.data(), name.size()) != 0)
+        return std::nullopt;
+    size_t start = name.size();
+    // The character after the name is passed over unexamined, unless the line ends there.
+    if (start < length && line[start] != '\n' && line[start] != '\0') ++start;
+    size_t i = start;
+    for (; i < length && line[i] != '\n' && line[i] != '\0'; ++i) {
+        char& c = line[i];
+        if (c == '\t' || c == '\v' || c == '\f' || c == '\r') c = ' ';
+    }
+    return std::string_view(line + start, i - start);
+}
+
+int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind) {
+    int64_t stated = -1; // the length a separator gives; -1 for the kinds that scan for the end
+    switch (kind) {
+    case 'u': {
+        char line[linePiece + 1];
+        size_t n = in.getLine(line, linePiece);
+        if (n < 8 || std::memcmp(line, "#! rnews", 8) != 0) return 0;
+        // A separator longer than a piece is taken whole: the message starts after its newline.
+        if (line[n - 1] != '\n' && !in.skipLine()) return 0;
+        std::string_view text(line, n);
+        text = text.substr(n > 8 && line[8] != '\n' ? 9 : 8);
+        if (size_t nl = text.find('\n'); nl != std::string_view::npos) text = text.substr(0, nl);
+        if (!rnewsLength(text, stated)) return 0;
+        break;
+    }
+    case 'm':
+        if (!in.startsWith("From ")) return 0;
+        in.seek(in.tell() + 5);
+        break;
+    case 'M':
+        // A message begins after its delimiter line of Ctrl-A bytes. The closing delimiter of
+        // the previous message, the opening one of this one, and empty lines between delimiters
+        // are all passed over, so that the offset is at the first header line and a file ending
+        // in its closing delimiter (and perhaps an empty line) ends the area cleanly.
+        if (!in.startsWith(mmdfDelimiter)) return 0;
+        while (in.startsWith(mmdfDelimiter) || in.startsWith("\n"))
+            if (!in.skipLine()) return 0;
+        if (in.atEnd()) return 0;
+        break;
+    case 'b':
+    case 'B': {
+        unsigned char b[4];
+        if (in.read(reinterpret_cast<char*>(b), 4) != 4) return 0;
+        stated = (int64_t{b[0]} << 24) | (int64_t{b[1]} << 16) | (int64_t{b[2]} << 8) | b[3];
+        break;
+    }
+    default: return 0;
+    }
+
+    const int64_t offset = in.tell();
+    Header h;
+    if (!readHeader(in, h)) return 0;
+
+    int64_t length;
+    if (stated >= 0) {
+        int64_t left = in.size() - offset;
+        length = stated < left ? stated : (left > 0 ? left : 0);
+    } else {
+        in.findLineStarting(kind == 'm' ? std::string_view("From ") : mmdfDelimiter);
+        length = in.tell() - offset;
+    }
+    if (length > largestLength) return 0;
+
+    char lengthText[16];
+    std::snprintf(lengthText, sizeof lengthText, "%lld", static_cast<long long>(length));
+    auto* entry = new TIndexEntry(offset, std::string(static_cast<size_t>(h.references), '>'),
+                                  std::move(h.subject), std::move(h.from), std::move(h.date),
+                                  lengthText, std::move(h.lines));
+    if (entries.insert(entry) < 0) {
+        delete entry;
+        return 0;
+    }
+    in.seek(offset + length);
+    return 1;
+}
