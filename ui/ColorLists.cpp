@@ -21,6 +21,7 @@ template <class T> T* chainAt(T* p, int item) {
 
 TColorGroupList::TColorGroupList(const TRect& bounds, TScrollBar* aScrollBar, TColorGroup* aGroups)
     : TListViewer(bounds, 1, nullptr, aScrollBar), groups(aGroups) {
+    enterSelects = false; // Enter presses the dialog's OK
     setRange(chainLength(groups));
 }
 
@@ -58,6 +59,7 @@ void TColorGroupList::setGroupIndex(int groupNum, uint8_t itemNum) {
 TColorItemList::TColorItemList(const TRect& bounds, TScrollBar* aScrollBar, TColorItem* aItems)
     : TListViewer(bounds, 1, nullptr, aScrollBar), items(aItems) {
     eventMask |= evBroadcast;
+    enterSelects = false; // Enter presses the dialog's OK
     setRange(chainLength(items));
 }
 

@@ -157,7 +157,8 @@ void TListViewer::handleEvent(TEvent& event) {
         clearEvent(event);
     } else if (event.what == evKeyDown) {
         // Space chooses the focused item, as does Enter: a list answers Enter itself.
-        if ((event.keyDown.charScan.charCode == ' ' || event.keyDown.keyCode == kbEnter) &&
+        if ((event.keyDown.charScan.charCode == ' ' ||
+             (event.keyDown.keyCode == kbEnter && enterSelects)) &&
             focused < range) {
             selectItem(focused);
             clearEvent(event);

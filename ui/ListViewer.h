@@ -32,6 +32,9 @@ class TListViewer : public TView {
     TScrollBar* hScrollBar;
     TScrollBar* vScrollBar;
     int numCols;
+    // Enter chooses the focused item; a list inside a dialog with a default button may leave
+    // Enter to the dialog instead.
+    bool enterSelects = true;
     int topItem = 0;
     int focused = 0;
     int range = 0;

@@ -171,7 +171,7 @@ TEST_F(SetupDialogsTest, TheFileIsWrittenOnlyWhenTheDialogSaysSo) {
          {TEvent::key(kbTab), TEvent::key(kbTab), TEvent::key(kbTab), TEvent::key(kbDown),
           TEvent::key(kbEnter)},
          true},
-        {"Colors, OK unchanged", editColours, {TEvent::key(kbAltK)}, true}, // a list takes Enter
+        {"Colors, OK unchanged", editColours, {TEvent::key(kbEnter)}, true},
         {"Colors, Esc", editColours, {TEvent::key(kbEsc)}, false},
     };
     // Bytes after a terminator carry nothing: they do not count as a change.
