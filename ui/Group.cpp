@@ -43,9 +43,12 @@ void TGroup::insertBefore(TView* p, TView* target) {
     if (p->options & ofCenterY) p->origin.y = (size.y - p->size.y) / 2;
     uint16_t saveState = p->state;
     p->state &= ~sfVisible;
+    // Drawn once, after the new view has its place and its selection.
+    lock();
     insertView(p, target);
     if (saveState & sfVisible) p->setState(sfVisible, true);
     if (state & sfActive) p->setState(sfActive, true);
+    unlock();
 }
 
 void TGroup::removeView(TView* p) {

@@ -144,7 +144,8 @@ TEST_F(PickButtonTest, DownInTheInputLineOpensTheListOverIt) {
 }
 
 TEST_F(PickButtonTest, PickingEndsAsTheKeyOrClickSays) {
-    const std::string longEntry = "an entry longer than the input line";
+    // Longer than the line's 20 bytes, with a two-byte character across the 20th byte.
+    const std::string longEntry = std::string(19, '-') + "\xC3\xA9 and more";
     // The dialog is at the desktop's corner (screen row 1); the list's rows start at row 4.
     const TPoint firstRow{10, 4};
     const TPoint closeIcon{6, 3};
@@ -154,9 +155,9 @@ TEST_F(PickButtonTest, PickingEndsAsTheKeyOrClickSays) {
         std::string text;
     };
     const Case cases[] = {
-        {"Enter picks the focused entry, cut to the line",
+        {"Enter picks the focused entry, cut to the line without splitting a character",
          {TEvent::key(kbEnter)},
-         longEntry.substr(0, 20)},
+         std::string(19, '-')},
         {"Up then Enter", {TEvent::key(kbUp), TEvent::key(kbEnter)}, "first"},
         {"Esc keeps the typed text", {TEvent::key(kbEsc)}, "typed"},
         {"a double click picks the entry under it",
