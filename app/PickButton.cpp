@@ -36,6 +36,7 @@ void TPickButton::draw() {
     TDrawBuffer b;
     auto arrow = static_cast<uint8_t>(getColor(1));
     auto sides = static_cast<uint8_t>(getColor(2));
+    b.moveChar(0, ' ', sides, size.x);
     b.moveGlyphs(0, "\xDE", sides);
     b.moveGlyphs(1, "\x19", arrow);
     b.moveGlyphs(2, "\xDD", sides);

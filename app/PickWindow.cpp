@@ -59,7 +59,8 @@ TPickWindow::TPickWindow(const TRect& bounds, TPickList* aList)
 }
 
 TPalette& TPickWindow::getPalette() const {
-    static TPalette palette("\x13\x13\x15\x18\x19\x13\x14", 7);
+    // The history window's colours.
+    static TPalette palette("\x13\x13\x15\x18\x17\x13\x14", 7);
     return palette;
 }
 
