@@ -1,6 +1,7 @@
 #include "PickList.h"
 
 #include "AtomicFile.h"
+#include "CaseFile.h"
 #include "FileSignature.h"
 #include "Memory.h"
 #include "MsgBox.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -26,14 +26,6 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return !std::ferror(f.get());
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 bool readPickLine(std::string_view& in, std::string& line) {
@@ -52,15 +44,7 @@ bool readPickLine(std::string_view& in, std::string& line) {
 std::string pickListPath(const std::string& workDir, int k) {
     std::string dir = workDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::string name = "KELVARA.PL" + std::to_string(k);
-    struct stat st {};
-    if (::stat((dir + name).c_str(), &st) == 0) return dir + name;
-    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), &::closedir);
-    if (d) {
-        while (dirent* e = ::readdir(d.get()))
-            if (sameIgnoringCase(e->d_name, name)) return dir + e->d_name;
-    }
-    return dir + name;
+    return findFileNoCase(dir + "KELVARA.PL" + std::to_string(k));
 }
 
 TPickList::TPickList(const std::string& aPath, ccIndex aLimit, ccIndex aDelta)
