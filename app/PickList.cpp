@@ -7,12 +7,10 @@
 #include "MsgBox.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 // The whole file; false when it cannot be opened or read (a directory, for one).

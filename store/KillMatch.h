@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_set>
 
 class TPickList;
@@ -26,8 +27,13 @@ class TKillTest {
     bool empty() const { return subjects_.empty() && authors_.empty(); }
 
   private:
-    std::unordered_set<std::string> subjects_; // entries after skipRe
-    std::unordered_set<std::string> authors_;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using TextSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
+    TextSet subjects_; // entries after skipRe
+    TextSet authors_;
 };
 
 // The test against the session's lists (subjectKillList, authorKillList).

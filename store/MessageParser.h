@@ -9,13 +9,20 @@ class TFileScanner;
 class TIndexCollection;
 
 // Reads the message at the scanner's position and appends its TIndexEntry; the scanner is then
-// at the start of the next message. 1 when a message was read; 0 at the end of the area: the end
-// of the file, a separator that does not match, a header not ended by an empty line before the
-// end of the file, or a kind letter outside the table.
+// at the start of the next message. 1 when a message was appended; 0 at the end of the area: the
+// end of the file, a separator that does not match (for rnews also one whose length is no
+// number, or a negative one), a header not ended by an empty line before the end of the file,
+// or a kind letter outside the table.
 //
-// Every stated length is bounded by the file: a length that runs past the end of the file is cut
-// at it, so each entry's offset + length lies inside the file and the scan only moves forward.
-// The entry's length text is the decimal length that was used.
+// Where each kind's message begins: rnews after the whole "#! rnews" line; mbox after the five
+// bytes "From " (the rest of that line is the message's first line); MMDF after the delimiter
+// lines of Ctrl-A bytes (and empty lines between them); binary after the four length bytes.
+//
+// Every length is bounded by the file: a stated length that runs past the end of the file is
+// cut at it, so each entry's offset + length lies inside the file and the scan only moves
+// forward. The entry's length text is the decimal length used. For the kinds with a stated
+// length (rnews, binary) the header must end inside the message; a message whose header does
+// not is passed over, and the area goes on with the next one.
 int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind);
 
 // The value of a header line that starts with 'name' (compared exactly), or none. The value
