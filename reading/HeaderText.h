@@ -1,0 +1,20 @@
+// THeaderText: one row of the message window's header panel; '~' in its text switches between
+// the two colours of its pair (low byte normal, high byte the '~' parts), both window entries.
+#pragma once
+
+#include "StaticText.h"
+
+#include <cstdint>
+
+class THeaderText : public TStaticText {
+  public:
+    // A text this long or longer is not written; the row stays blank.
+    static constexpr size_t maxText = 132;
+
+    THeaderText(const TRect& bounds, std::string_view aText, uint16_t aColorPair);
+
+    void draw() override;
+    TPalette& getPalette() const override;
+
+    uint16_t colorPair;
+};

@@ -1,0 +1,168 @@
+#include "MsgWindow.h"
+
+#include "AreaList.h"
+#include "Commands.h"
+#include "DeskTop.h"
+#include "HeaderText.h"
+#include "Keys.h"
+#include "LaterActions.h"
+#include "MsgLines.h"
+#include "MsgViewer.h"
+#include "Program.h"
+#include "ScrollBar.h"
+#include "TextCut.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+// The colour pairs of the header rows: (normal, '~' parts), both window entries.
+constexpr uint16_t headerColors = 0x0B0A;  // header text / header titles
+constexpr uint16_t fromColors = 0x0B0C;    // header from text / header titles
+constexpr uint16_t subjectColors = 0x0B0D; // header subject text / header titles
+
+// The subject shown in the header is cut to this many bytes.
+constexpr size_t subjectWidth = 69;
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, fmt, ap);
+    va_end(ap);
+    return s;
+}
+
+TRect deskExtent() {
+    return TProgram::deskTop ? TProgram::deskTop->getExtent() : TRect(0, 0, 80, 23);
+}
+
+} // namespace
+
+TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, TIndexEntry* anEntry,
+                       int aNumber, int aCount, int* aResult)
+    : TWindow(deskExtent(), aTitle, wnNoNumber), entry(anEntry), result(aResult), number(aNumber),
+      count(aCount), msgPath(aMsgPath) {
+    // It always covers the desktop and follows it when the screen changes size.
+    flags = wfClose;
+    growMode = gfGrowHiX | gfGrowHiY;
+    helpCtx = hcMsgWindow;
+
+    TScrollBar* hBar = standardScrollBar(sbHorizontal | sbHandleKeyboard);
+    TScrollBar* vBar = standardScrollBar(sbVertical | sbHandleKeyboard);
+    TRect r = getExtent();
+    r.grow(-1, -3);
+    r.move(0, 2);
+    viewer = new TMsgViewer(r, hBar, vBar, msgPath, entry, title);
+    insert(viewer);
+    if (!viewer->valid(cmValid)) return;
+
+    const int w = size.x;
+    dateLine = makeDateLine();
+    dateView = new THeaderText(TRect(1, 1, w - 1, 2), dateLine, headerColors);
+    insert(dateView);
+
+    auto* from = new THeaderText(
+        TRect(1, 2, 65, 3), format("~From:~ %-58s", viewer->lines->fromText.c_str()), fromColors);
+    insert(from);
+
+    auto* lines = new THeaderText(TRect(65, 2, std::max(w - 1, 65), 3),
+                                  format(" ~Lines:~ %-7s", entry->lines.c_str()), headerColors);
+    insert(lines);
+
+    std::string subject = cutText(entry->subject, subjectWidth);
+    auto* subjectView = new THeaderText(TRect(1, 3, w - 1, 4),
+                                        format("~Subject:~ %s", subject.c_str()), subjectColors);
+    insert(subjectView);
+    for (THeaderText* v : {dateView, from, lines, subjectView})
+        v->growMode = gfGrowHiX;
+}
+
+std::string TMsgWindow::makeDateLine() const {
+    return format("~Date:~ %-36s ~Message~ %4d ~of~ %-4d  ~%s~  ~%s~", entry->date.c_str(), number,
+                  count, (entry->flags & msgRead) ? "READ" : "    ",
+                  (entry->flags & msgSaved) ? "SAVED" : "");
+}
+
+void TMsgWindow::updateDateLine() {
+    if (!dateView) return;
+    dateLine = makeDateLine();
+    dateView->text = dateLine;
+    dateView->drawView();
+}
+
+TPalette& TMsgWindow::getPalette() const {
+    // The blue window's frame and scroll bars, then the message roles 136 to 143.
+    static TPalette palette("\x08\x09\x0A\x0B\x0C\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F", 13);
+    return palette;
+}
+
+void TMsgWindow::closeWindow(TEvent& event) {
+    clearEvent(event);
+    TEvent close = TEvent::command(cmClose, this);
+    putEvent(close);
+}
+
+void TMsgWindow::handleEvent(TEvent& event) {
+    uint16_t command = 0;
+    char c = 0;
+    if (event.what == evCommand)
+        command = event.message.command;
+    else if (event.what == evKeyDown)
+        c = static_cast<char>(event.keyDown.charScan.charCode);
+    auto is = [&](uint16_t cmd, char letter) {
+        return command == cmd || (c != 0 && (c == letter || c == letter - 'A' + 'a'));
+    };
+
+    if (is(cmSaveMsg, 'S')) {
+        clearEvent(event);
+        saveMessage(*this);
+        updateDateLine();
+        select();
+    } else if (is(cmPrintMsg, 'P')) {
+        clearEvent(event);
+        // The header shows the mark the next time the message is opened.
+        if (saveOrPrint(*viewer, msgPath, entry->offset, entry->lengthValue(), true))
+            entry->flags |= msgSaved;
+        select();
+    } else if (is(cmReply, 'R')) {
+        clearEvent(event);
+        if (viewer->lines) replyToMessage(*viewer->lines);
+    } else if (command == cmPrevMsg || c == '-') {
+        if (result) *result = msgResultPrevious;
+        closeWindow(event);
+    } else if (event.what == evKeyDown && event.keyDown.keyCode == kbEnter) {
+        closeWindow(event);
+    } else if (event.what == evKeyDown && event.keyDown.keyCode == kbEsc) {
+        if (result) *result = msgResultList;
+        closeWindow(event);
+    } else if (command == cmCancel) {
+        endModal(cmCancel);
+        clearEvent(event);
+    } else if (is(cmKill, 'K')) {
+        clearEvent(event);
+        killMessage(*this);
+        select();
+    } else {
+        TWindow::handleEvent(event);
+    }
+}
+
+bool showMessage(const std::string& title, const std::string& msgPath, TIndexEntry& entry,
+                 int number, int count, int& result) {
+    if (!TProgram::application || !TProgram::deskTop) return false;
+    auto* window = static_cast<TMsgWindow*>(TProgram::application->validView(
+        new TMsgWindow(title, msgPath, &entry, number, count, &result)));
+    if (!window) return false;
+    window->helpCtx = hcMsgWindow;
+    TProgram::deskTop->execView(window);
+    destroy(window);
+    return true;
+}

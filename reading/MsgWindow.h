@@ -1,0 +1,51 @@
+// TMsgWindow: one message over the whole desktop, its header panel above the viewer; its keys
+// lead to the next or previous message or back to the list, or save, print, reply and kill.
+#pragma once
+
+#include "Window.h"
+
+#include <string>
+
+class THeaderText;
+class TMsgViewer;
+struct TIndexEntry;
+
+// How the message window was left (the session's result value).
+constexpr int msgResultNext = 0;     // Enter, Space at the end of the text, the close icon
+constexpr int msgResultPrevious = 1; // '-'
+constexpr int msgResultList = 2;     // Esc
+
+class TMsgWindow : public TWindow {
+  public:
+    // Covers the desktop. 'number' is 1-based, 'count' the number of messages in the list;
+    // 'aResult' is set to msgResultPrevious or msgResultList when the window is left that way
+    // and left alone otherwise. When the message cannot be shown the window is not valid.
+    TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, TIndexEntry* anEntry,
+               int aNumber, int aCount, int* aResult);
+
+    TPalette& getPalette() const override;
+    void handleEvent(TEvent& event) override;
+
+    // Makes the header's first row again, so that a new mark ("SAVED") shows at once.
+    void updateDateLine();
+
+    TIndexEntry* entry;
+    int* result;
+    int number;
+    int count;
+    std::string msgPath;
+    std::string dateLine;
+    THeaderText* dateView = nullptr;
+    TMsgViewer* viewer;
+
+  private:
+    std::string makeDateLine() const;
+    // Leaves the window as its close icon does.
+    void closeWindow(TEvent& event);
+};
+
+// Shows one message: builds its window, lets the application check it (a message that cannot
+// be shown is refused), runs it modally on the desktop and destroys it. True when it was shown;
+// 'result' then tells how it was left. Marking the message read is left to the caller.
+bool showMessage(const std::string& title, const std::string& msgPath, TIndexEntry& entry,
+                 int number, int count, int& result);

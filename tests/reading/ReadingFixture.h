@@ -1,0 +1,67 @@
+// Shared pieces of the reading tests: an application with the program's palette on a headless
+// screen, a scratch directory, message files and index entries, and staged modal runs.
+#pragma once
+
+#include "AppPalette.h"
+#include "AreaList.h"
+#include "DeskTop.h"
+#include "HeadlessDriver.h"
+#include "Program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace readingtest {
+
+// The message window's colours come from palette entries beyond the framework's 135.
+struct TReaderTestApp : TApplication {
+    TPalette& getPalette() const override { return readerPalette(appPalette); }
+};
+
+inline std::string makeScratchDir() {
+    char name[] = "/tmp/kvreadXXXXXX";
+    return std::string(mkdtemp(name));
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// An index entry for the message at [offset, offset + length) of its file.
+inline TIndexEntry makeEntry(int64_t offset, size_t length, std::string subject = "Subject",
+                             std::string date = "Tue, 05 Jul 1994 10:00:00 GMT",
+                             std::string lines = "12") {
+    return TIndexEntry(offset, "", std::move(subject), "ann@example.com", std::move(date),
+                       std::to_string(length), std::move(lines));
+}
+
+// One step of a modal run: looks at the screen and posts the next events.
+using Stage = std::function<void(THeadlessDriver&)>;
+
+// Runs each stage when the modal run waits for input.
+inline void stages(THeadlessDriver& d, std::vector<Stage> list) {
+    auto all = std::make_shared<std::vector<Stage>>(std::move(list));
+    size_t next = 0;
+    d.onEmpty = [all, next](THeadlessDriver& drv) mutable {
+        Stage stage = (*all)[next++];
+        bool last = next == all->size();
+        stage(drv);
+        if (last) drv.onEmpty = nullptr; // destroys this closure: nothing may follow
+    };
+}
+
+struct ScreenTest : ::testing::Test {
+    THeadlessDriver& d = THeadlessDriver::install(80, 25);
+    TReaderTestApp app;
+    std::string dir = makeScratchDir();
+    ~ScreenTest() override { std::filesystem::remove_all(dir); }
+};
+
+} // namespace readingtest
