@@ -6,6 +6,7 @@
 #include "Keys.h"
 #include "LaterOperations.h"
 #include "MsgBox.h"
+#include "PacketStateCommands.h"
 #include "ReaderApp.h"
 #include "SetupDialogs.h"
 #include "StatusWindows.h"

@@ -3,7 +3,9 @@
 TFilename::TFilename(const TRect& bounds) : TView(bounds) {}
 
 void TFilename::setText(const std::string& path) {
-    text_ = path.substr(0, 79);
+    // Kept whole: a long work or download directory must not turn into a wrong path when the
+    // packet state is saved; only the file name is shown.
+    text_ = path;
     drawView();
 }
 

@@ -10,7 +10,7 @@ class TFilename : public TView {
 public:
     explicit TFilename(const TRect& bounds);
 
-    // A path of at most 79 characters; the view redraws.
+    // The full path of the packet archive; the view redraws.
     void setText(const std::string& path);
     const std::string& getText() const { return text_; }
     void draw() override;

@@ -1,15 +1,18 @@
 #include "LaterOperations.h"
 
 #include "ReaderApp.h"
+#include "ReadingSession.h"
 
 int newPacket(TReaderApp&) { return 1; }
 void releaseKillLists() {}
-bool loadPacketState(TReaderApp&) { return false; }
-void savePacketState(TReaderApp&) {}
-void runReadingSession(TReaderApp&) {}
-void freeAreaList() { areaList = nullptr; }
-void readStored(TReaderApp&) {}
-void restoreIndexes(TReaderApp&) {}
 void sendMail(TReaderApp&) {}
 void reviewReplies(TReaderApp&) {}
 void viewFile(TReaderApp&) {}
+
+void runReadingSession(TReaderApp& app) {
+    if (areaList) runReadingSession(TReadingPosition{app.areaIndex, app.msgIndex}, *areaList);
+}
+
+void readStored(TReaderApp& app) {
+    readStored(TReadingPosition{app.areaIndex, app.msgIndex});
+}

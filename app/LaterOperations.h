@@ -6,12 +6,10 @@ class TReaderApp;
 
 int newPacket(TReaderApp& app); // 0 when a packet was unpacked and indexed
 void releaseKillLists();
-bool loadPacketState(TReaderApp& app); // true when an area list was obtained
-void savePacketState(TReaderApp& app);
-void runReadingSession(TReaderApp& app);
-void freeAreaList();
-void readStored(TReaderApp& app);
-void restoreIndexes(TReaderApp& app);
 void sendMail(TReaderApp& app);
 void reviewReplies(TReaderApp& app);
 void viewFile(TReaderApp& app);
+
+// Read News (over the global area list) and Read Stored: the reading session of reading/.
+void runReadingSession(TReaderApp& app);
+void readStored(TReaderApp& app);

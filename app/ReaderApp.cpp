@@ -11,6 +11,7 @@
 #include "Screen.h"
 #include "SetupRecord.h"
 #include "StatusLine.h"
+#include "StoreConnection.h"
 
 
 TReaderApp::TReaderApp() : TProgInit(&initStatusLine, &initMenuBar, &initDeskTop) {
@@ -19,6 +20,7 @@ TReaderApp::TReaderApp() : TProgInit(&initStatusLine, &initMenuBar, &initDeskTop
     packetNameView->growMode = gfGrowLoX | gfGrowHiX;
     insert(packetNameView);
     theApp = this;
+    connectStoreReporter();
     helpCtx = hcMainScreen;
     spareMenuBar = new TMenuBar(r, new TMenu());
     bool haveSetup = loadSetup(*this);

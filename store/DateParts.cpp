@@ -15,7 +15,9 @@ std::string_view nextToken(std::string_view& text) {
     return token;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 } // namespace
 
 DateParts dateParts(std::string_view date) {

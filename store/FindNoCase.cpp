@@ -1,7 +1,9 @@
 #include "FindNoCase.h"
 
 namespace {
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 } // namespace
 
 std::string_view::size_type findNoCase(std::string_view text, std::string_view key) {

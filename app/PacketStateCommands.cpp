@@ -1,0 +1,50 @@
+#include "PacketStateCommands.h"
+
+#include "DeskTop.h"
+#include "Dialog.h"
+#include "Filename.h"
+#include "ReaderApp.h"
+#include "Screen.h"
+#include "SetupRecord.h"
+#include "StatusWindows.h"
+
+namespace {
+TPacketState currentState(const TReaderApp& app) {
+    return TPacketState{app.areaIndex, app.msgIndex,
+                        packetNameView ? packetNameView->getText() : std::string()};
+}
+
+void takeState(TReaderApp& app, const TPacketState& state) {
+    app.areaIndex = state.areaIndex;
+    app.msgIndex = state.msgIndex;
+    if (packetNameView && !state.packetName.empty() &&
+        state.packetName != packetNameView->getText())
+        packetNameView->setText(state.packetName);
+}
+} // namespace
+
+bool loadPacketState(TReaderApp& app) {
+    TPacketState state = currentState(app);
+    int result = loadPacketState(setup.paths.workDir, state);
+    takeState(app, state);
+    return result == 1;
+}
+
+void savePacketState(TReaderApp& app) {
+    savePacketState(setup.paths.workDir, currentState(app));
+}
+
+void restoreIndexes(TReaderApp& app) {
+    freeAreaList();
+    auto* window = static_cast<TDialog*>(app.validView(makeIndexingWindow()));
+    if (window) {
+        TProgram::deskTop->insert(window);
+        TScreen::flush();
+        TPacketState state = currentState(app);
+        restoreIndexes(setup.paths.workDir, setup.paths.downloadDir, state);
+        takeState(app, state);
+        window->close();
+    }
+    app.areaIndex = 0;
+    app.msgIndex = 0;
+}

@@ -1,0 +1,62 @@
+#include "MessageOrder.h"
+
+#include "AreaList.h"
+#include "DateParts.h"
+#include "DisplayName.h"
+#include "KillMatch.h"
+#include "ReaderApp.h"
+#include "SetupRecord.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+// Only the characters the date and author orders look at.
+constexpr size_t dateCompared = 16;
+constexpr size_t authorCompared = 29;
+
+// a-z become capitals, every other byte stays; the keys are then compared byte by byte.
+std::string capitals(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+} // namespace
+
+TListOrder TListOrder::current() {
+    return TListOrder{::sortKey, setup.options.threadingStyle};
+}
+
+TOrderKey TListOrder::keyOf(const TIndexEntry& entry) const {
+    TOrderKey key;
+    if (sortKey == sortByDate) {
+        DateParts parts = dateParts(std::string_view(entry.date).substr(0, dateCompared));
+        key.text = parts.year;
+        key.month = monthIndex(parts.month);
+        key.day = std::strtol(std::string(parts.day).c_str(), nullptr, 10);
+    } else if (sortKey == sortByAuthor) {
+        key.text = capitals(displayName(std::string_view(entry.from).substr(0, authorCompared)));
+    } else {
+        std::string_view subject = entry.subject;
+        key.text = capitals(threadingStyle == 0 ? subject : skipRe(subject));
+    }
+    return key;
+}
+
+int TListOrder::compareKeys(const TOrderKey& a, const TOrderKey& b) const {
+    // Years compare as texts, so a four-digit 2001 (kept as "01") comes before 94.
+    if (int c = sign(a.text.compare(b.text)); c != 0 || sortKey != sortByDate) return c;
+    if (a.month != b.month) return a.month > b.month ? 1 : -1;
+    return (a.day > b.day) - (a.day < b.day);
+}
+
+int TListOrder::compare(const TIndexEntry& existing, const TIndexEntry& added) const {
+    int c = compareKeys(keyOf(existing), keyOf(added));
+    if (c != 0) return c;
+    return newBeforeEqual() ? 1 : -1;
+}

@@ -1,0 +1,181 @@
+#include "PacketState.h"
+
+#include "AreaList.h"
+#include "AtomicFile.h"
+#include "CaseFile.h"
+#include "FileInDir.h"
+#include "FileSignature.h"
+#include "Indexer.h"
+#include "ReaderApp.h"
+#include "StoreReporter.h"
+
+#include <cstdio>
+
+std::string bookmarkPath;
+
+namespace {
+constexpr char stateFileName[] = "KELVARA.DAT";
+constexpr size_t nameField = 80;
+constexpr size_t maxTitle = 79;
+constexpr size_t headSize = fileSignatureSize + 4;
+
+std::string stateFilePath(const std::string& workDir) {
+    return findFileNoCase(fileInDir(stateFileName, workDir));
+}
+
+int16_t getLE16(std::string_view bytes, size_t at) {
+    return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+void putLE16(std::string& out, int16_t value) {
+    auto v = static_cast<uint16_t>(value);
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+
+// The next line of 'rest' without its newline; false when nothing is left. A last line without
+// a newline still counts.
+bool nextLine(std::string_view& rest, std::string& line) {
+    if (rest.empty()) return false;
+    size_t end = rest.find('\n');
+    line.assign(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, n);
+    std::fclose(f);
+    return true;
+}
+} // namespace
+
+int readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
+                    TAreaCollection& areas) {
+    if (!signatureMatches(bytes.data(), bytes.size()) || bytes.size() < fileSignatureSize) {
+        storeError(
+            path +
+            " file is corrupt or incompatible, select Restore Indexes from News Incoming menu");
+        return 0;
+    }
+    if (bytes.size() < headSize) return 0;
+    state.areaIndex = getLE16(bytes, fileSignatureSize);
+    state.msgIndex = getLE16(bytes, fileSignatureSize + 2);
+    bytes.remove_prefix(headSize);
+
+    if (bytes.size() < nameField) return 0;
+    std::string_view name = bytes.substr(0, nameField);
+    size_t end = name.find('\0');
+    if (end != std::string_view::npos) {
+        name = name.substr(0, end);
+        bytes.remove_prefix(nameField);
+    } else {
+        // A name too long for the field goes on after it, up to a zero byte.
+        end = bytes.find('\0', nameField);
+        if (end == std::string_view::npos) return 0;
+        name = bytes.substr(0, end);
+        bytes.remove_prefix(end + 1);
+    }
+    if (!name.empty()) state.packetName.assign(name);
+
+    int result = 1;
+    std::string title, msgPath, idxPath;
+    while (!storeMemoryLow()) {
+        if (!nextLine(bytes, title) || !nextLine(bytes, msgPath) || !nextLine(bytes, idxPath))
+            break;
+        areas.insert(new TAreaEntry(title, msgPath, idxPath));
+    }
+    if (storeMemoryLow()) {
+        storeError("Couldn't load previous packet data");
+        result = 0;
+    }
+    return areas.getCount() > 0 ? result : 0;
+}
+
+std::string packetStateBytes(const TPacketState& state, const TAreaCollection* areas) {
+    std::string out(FileSignature, fileSignatureSize);
+    putLE16(out, state.areaIndex);
+    putLE16(out, state.msgIndex);
+    const std::string& name = state.packetName;
+    if (name.size() < nameField) {
+        out += name;
+        out.append(nameField - name.size(), '\0');
+    } else {
+        out += name;
+        out += '\0';
+    }
+    for (ccIndex i = 0; areas && i < areas->getCount(); ++i) {
+        const TAreaEntry& a = *areas->entry(i);
+        out.append(a.title, 0, maxTitle);
+        out += '\n';
+        out += a.msgPath;
+        out += '\n';
+        out += a.idxPath;
+        out += '\n';
+    }
+    return out;
+}
+
+int loadPacketState(const std::string& workDir, TPacketState& state) {
+    std::string path = stateFilePath(workDir);
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) return 0;
+    freeAreaList();
+    areaList = new TAreaCollection(30, 100);
+    int result = readPacketState(bytes, path, state, *areaList);
+    // Callers destroy the list only after a successful load, so a failed one keeps none.
+    if (result != 1) freeAreaList();
+    return result;
+}
+
+int savePacketState(const std::string& workDir, const TPacketState& state) {
+    std::string path = stateFilePath(workDir);
+    WriteResult written = writeFileAtomically(path, packetStateBytes(state, areaList));
+    std::string why = lastErrorText();
+    switch (written) {
+    case WriteResult::ok:
+        return 1;
+    case WriteResult::createFailed:
+        storeError("Couldn't save to " + path + "\n" + why);
+        break;
+    case WriteResult::writeFailed:
+        storeError("Couldn't write to " + path + "\n" + why);
+        break;
+    }
+    return 0;
+}
+
+void freeAreaList() {
+    delete areaList;
+    areaList = nullptr;
+}
+
+const std::string& packetBookmarkPath(std::string_view packetName, const std::string& workDir) {
+    size_t slash = packetName.find_last_of('/');
+    std::string_view name =
+        slash == std::string_view::npos ? packetName : packetName.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    bookmarkPath = findFileNoCase(fileInDir(std::string(name) + ".BKM", workDir));
+    return bookmarkPath;
+}
+
+int restoreIndexes(const std::string& workDir, const std::string& downloadDir,
+                   TPacketState& state) {
+    freeAreaList();
+    areaList = new TAreaCollection(30, 100);
+    state.packetName = fileInDir("REMAKE", downloadDir);
+    bookmarkPath = findFileNoCase(fileInDir("remake.bkm", workDir));
+    // The saved position is the one the command leaves: the start of the rebuilt packet.
+    state.areaIndex = 0;
+    state.msgIndex = 0;
+    int result = indexPacket(*areaList, bookmarkPath, workDir, "AREAS");
+    if (result == 1) savePacketState(workDir, state);
+    freeAreaList();
+    return result;
+}
