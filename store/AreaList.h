@@ -82,8 +82,7 @@ class TAreaCollection : public TCollection {
 
     TAreaEntry* entry(ccIndex index) { return static_cast<TAreaEntry*>(at(index)); }
     const TAreaEntry* entry(ccIndex index) const {
-        return index >= 0 && index < count ? static_cast<const TAreaEntry*>(items[index])
-                                           : nullptr;
+        return index >= 0 && index < count ? static_cast<const TAreaEntry*>(items[index]) : nullptr;
     }
 
   protected:

@@ -7,9 +7,10 @@
 #include <string>
 
 // Removes the bytes [from, to) of a file the caller holds open for update; 'to' beyond the end
-// counts as the end. Works on the file's descriptor, after flushing the stream; the stream is
-// then positioned at the start of the file. False on failure (reported: "Unable to delete
-// message" when nothing was changed, "Error in deleting message." when the file could not be cut).
+// counts as the end. Works on the file's descriptor, after flushing the stream; whenever the
+// stream could be flushed it is then positioned at the start of the file. False on failure
+// (reported: "Unable to delete message" when nothing was changed, "Error in deleting message." when
+// the file could not be cut).
 bool deleteRange(std::FILE* file, int64_t from, int64_t to);
 
 // Copies the source to the end of the destination (append) or over it. 1 when the source was

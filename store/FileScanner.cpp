@@ -61,7 +61,8 @@ bool TFileScanner::fill(size_t need) {
         begin_ = 0;
     }
     while (end_ < need) {
-        ssize_t n = ::pread(fd_, buf_.get() + end_, cap_ - end_, bufPos_ + static_cast<int64_t>(end_));
+        ssize_t n =
+            ::pread(fd_, buf_.get() + end_, cap_ - end_, bufPos_ + static_cast<int64_t>(end_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n < 0) failed_ = true;

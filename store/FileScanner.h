@@ -55,8 +55,8 @@ class TFileScanner {
     int fd_ = -1;
     std::unique_ptr<char[]> buf_;
     size_t cap_ = 0;
-    size_t begin_ = 0; // current position inside the buffer
-    size_t end_ = 0;   // end of the valid bytes
+    size_t begin_ = 0;   // current position inside the buffer
+    size_t end_ = 0;     // end of the valid bytes
     int64_t bufPos_ = 0; // file position of buf_[0]
     int64_t size_ = 0;
     bool eof_ = false; // the last read reached the end of the file

@@ -1,9 +1,9 @@
 // The kill test: whether a message's subject or author is on the user's kill lists.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <unordered_set>
 
 class TPickList;

@@ -1,6 +1,5 @@
 // The read marks of an area in the bookmark file: storing a message list's marks, and marking a
-// whole area read or unread. The file is only ever updated in place ("r+b"): never created,
-// never shortened.
+// whole area read or unread.
 #pragma once
 
 #include "Collection.h"
@@ -10,6 +9,8 @@
 
 class TAreaCollection;
 class TMsgCollection;
+
+// The file is only ever updated in place ("r+b"): never created here, never shortened.
 
 // Writes the mark byte of every entry, in list order, from 'runOffset' on. An empty list writes
 // nothing. False when the file cannot be opened or a write fails (reported).

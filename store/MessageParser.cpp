@@ -40,10 +40,18 @@ struct Header {
             if (auto v = headerValue(line, n, name)) field.assign(*v);
         };
         switch (line[0]) {
-        case 'D': fill(date, "Date:"); break;
-        case 'F': fill(from, "From:"); break;
-        case 'S': fill(subject, "Subject:"); break;
-        case 'L': fill(lines, "Lines:"); break;
+        case 'D':
+            fill(date, "Date:");
+            break;
+        case 'F':
+            fill(from, "From:");
+            break;
+        case 'S':
+            fill(subject, "Subject:");
+            break;
+        case 'L':
+            fill(lines, "Lines:");
+            break;
         case 'R':
             if (references == 0) {
                 if (auto v = headerValue(line, n, "References:")) {
@@ -52,7 +60,8 @@ struct Header {
                 }
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 };
@@ -139,7 +148,8 @@ int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind) {
             stated = (int64_t{b[0]} << 24) | (int64_t{b[1]} << 16) | (int64_t{b[2]} << 8) | b[3];
             break;
         }
-        default: return 0;
+        default:
+            return 0;
         }
 
         const int64_t offset = in.tell();

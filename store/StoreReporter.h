@@ -1,6 +1,5 @@
-// StoreReporter: how the packet store tells the user about failures, asks its questions, steps
-// the busy indicator and learns that memory runs low, without knowing any view. The application
-// connects it to its message boxes and spinner; tests put a recording one in place.
+// StoreReporter: how the packet store reports failures, asks questions, steps the busy indicator
+// and learns that memory runs low without knowing any view; the application connects it.
 #pragma once
 
 #include <string>

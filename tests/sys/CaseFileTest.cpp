@@ -32,9 +32,13 @@ TEST(CaseFileTest, FindsTheNameInAnyCase) {
         const char* asked;
         const char* found;
     } cases[] = {
-        {"0000001.msg", "0000001.MSG"}, {"0000001.MSG", "0000001.MSG"}, {"areas", "AREAS"},
-        {"Areas", "AREAS"},             {"remake.bkm", "remake.bkm"},   {"REMAKE.BKM", "REMAKE.BKM"},
-        {"Remake.Bkm", "REMAKE.BKM"}, // first in byte order
+        {"0000001.msg", "0000001.MSG"},
+        {"0000001.MSG", "0000001.MSG"},
+        {"areas", "AREAS"},
+        {"Areas", "AREAS"},
+        {"remake.bkm", "remake.bkm"},
+        {"REMAKE.BKM", "REMAKE.BKM"},
+        {"Remake.Bkm", "REMAKE.BKM"},   // first in byte order
         {"0000002.msg", "0000002.msg"}, // missing: the name as given
         {"0000001.ms", "0000001.ms"},   // a prefix does not match
     };

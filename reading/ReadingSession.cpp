@@ -1,0 +1,380 @@
+#include "ReadingSession.h"
+
+#include "AreaDialog.h"
+#include "AreaList.h"
+#include "Commands.h"
+#include "DeskTop.h"
+#include "FileInDir.h"
+#include "Filename.h"
+#include "IndexReader.h"
+#include "Indexer.h"
+#include "Marks.h"
+#include "Menu.h"
+#include "MsgBox.h"
+#include "MsgList.h"
+#include "MsgListDialog.h"
+#include "MsgWindow.h"
+#include "PacketState.h"
+#include "Program.h"
+#include "ReaderApp.h"
+#include "Screen.h"
+#include "SessionHooks.h"
+#include "SetupRecord.h"
+#include "SortDialog.h"
+#include "StatusWindows.h"
+
+#include "CaseFile.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The whole title of a message list is at most this many bytes.
+constexpr size_t listTitleSize = 70;
+
+bool pending(TIndexEntry& entry) {
+    return !(entry.flags & (msgRead | msgKilled));
+}
+
+const TAreaEntry& areaAt(const TAreaCollection& areas, int index) {
+    return *areas.entry(index);
+}
+
+bool readable(const TAreaCollection& areas, int index) {
+    return areaReadable(areaAt(areas, index));
+}
+
+// 'text' cut to at most 'size' bytes, without splitting a UTF-8 character.
+std::string cutText(std::string text, size_t size) {
+    if (text.size() <= size) return text;
+    size_t end = size;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
+void setBackgroundVisible(bool visible) {
+    TDeskTop* desk = TProgram::deskTop;
+    if (!desk || !desk->background) return;
+    if (visible)
+        desk->background->show();
+    else
+        desk->background->hide();
+}
+
+// While a session runs the empty spare menu bar stands in for the real one, so that no menu can
+// be opened; the packet's name stays in front of whichever bar is shown.
+class TMenuBarSwap {
+  public:
+    TMenuBarSwap() {
+        TProgram* app = TProgram::application;
+        TMenuBar* real = TProgram::menuBar;
+        if (!app || !real || !spareMenuBar || real->owner != app || spareMenuBar->owner) return;
+        real_ = real;
+        exchange(real_, spareMenuBar);
+    }
+    ~TMenuBarSwap() {
+        if (real_) exchange(spareMenuBar, real_);
+    }
+    TMenuBarSwap(const TMenuBarSwap&) = delete;
+    TMenuBarSwap& operator=(const TMenuBarSwap&) = delete;
+
+  private:
+    static void exchange(TMenuBar* out, TMenuBar* in) {
+        TProgram* app = TProgram::application;
+        // The screen may have changed size while 'in' was put away.
+        in->changeBounds(out->getBounds());
+        app->remove(out);
+        app->insert(in);
+        if (packetNameView && packetNameView->owner == app) {
+            app->remove(packetNameView);
+            app->insert(packetNameView);
+        }
+    }
+    TMenuBar* real_ = nullptr;
+};
+
+bool askStartOver() {
+    return messageBox("You just read the last message in the packet, start over?",
+                      mfConfirmation | mfYesButton | mfNoButton) == cmYes;
+}
+
+// Takes a deleted message out of the list, so that the marks written back belong to the
+// messages that are left.
+void dropMessage(TMsgCollection& list, int64_t offset) {
+    for (ccIndex i = 0; i < list.getCount(); ++i) {
+        if (list.entry(i)->offset == offset) {
+            list.atFree(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::string sessionBookmarkPath(int16_t mode) {
+    switch (mode) {
+    case 1: return findFileNoCase(fileInDir("savedmsg.bkm", setup.paths.foldersDir));
+    case 2: return findFileNoCase(fileInDir("replymsg.bkm", setup.paths.workDir));
+    default:
+        return packetBookmarkPath(packetNameView ? packetNameView->getText() : std::string(),
+                                  setup.paths.workDir);
+    }
+}
+
+void storeMarksInNewOrder(TMsgCollection& list, const std::string& bookmark, int64_t runOffset) {
+    // The index file lists the messages in file order; put back in that order, they take the
+    // places the next loading of the index gives them.
+    std::vector<TIndexEntry*> entries;
+    entries.reserve(static_cast<size_t>(list.getCount()));
+    for (ccIndex i = 0; i < list.getCount(); ++i)
+        entries.push_back(list.entry(i));
+    list.removeAll();
+    std::stable_sort(entries.begin(), entries.end(), [](const TIndexEntry* a, const TIndexEntry* b) {
+        return a->offset < b->offset;
+    });
+    for (TIndexEntry* e : entries)
+        e->flags &= static_cast<uint8_t>(~msgRead);
+    TMsgCollection reordered(30, 100);
+    reordered.insertAll(std::move(entries));
+    writeMarks(bookmark, reordered, runOffset);
+}
+
+TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas,
+                     TMsgCollection& list, std::string_view titlePrefix) {
+    TAreaResult result;
+    TAreaEntry& area = *areas.entry(areaIndex);
+    const int count = list.getCount();
+    // Nothing to show: the list would have no message to focus.
+    if (count == 0 || !TProgram::application || !TProgram::deskTop) return result;
+
+    const std::string title =
+        cutText(std::string(titlePrefix) + std::string(areaName(area)), listTitleSize);
+    auto* dialog = static_cast<TMsgListDialog*>(
+        TProgram::application->validView(new TMsgListDialog(title, list)));
+    if (!dialog) return result;
+    dialog->helpCtx = hcMsgList;
+
+    int index = std::clamp<int>(msgIndex, 0, count - 1);
+    msgIndex = static_cast<int16_t>(index);
+    dialog->list->focusItem(index);
+    setBackgroundVisible(false);
+
+    const bool standardStyle = setup.options.readingStyle == 0;
+    int windowResult = msgResultList;
+    int code = listLeave;
+    while (index < count) {
+        if (windowResult == msgResultList || standardStyle) {
+            dialog->flags &= ~wfMove;
+            code = TProgram::deskTop->execView(dialog);
+            if (code == listLeave) break;
+        }
+        windowResult = msgResultNext;
+        index = dialog->list->focused;
+        msgIndex = static_cast<int16_t>(index);
+        TIndexEntry& entry = *list.entry(index);
+
+        bool leave = false;
+        switch (code) {
+        case listFind: {
+            TAreaResult found = searchMessages(areaIndex, areas, list, area.msgPath);
+            setBackgroundVisible(false);
+            if (found.code == listDelete || found.code == listEdit) {
+                result = found;
+                leave = true;
+            }
+            code = listOpen;
+            break;
+        }
+        case listDelete:
+        case listEdit: {
+            int done = code == listDelete ? deleteMessage(area, entry) : editMessage(area, entry);
+            if (done == -1) {
+                code = listOpen;
+            } else {
+                result.code = code;
+                result.changeResult = done;
+                result.changedOffset = entry.offset;
+                leave = true;
+            }
+            break;
+        }
+        case listSort:
+            if (chooseSortOrder()) {
+                result.code = listSort;
+                leave = true;
+            } else {
+                code = listOpen;
+            }
+            break;
+        default:
+            if (code == listOpen || pending(entry)) {
+                if (showMessage(dialog->title, area.msgPath, entry, index + 1, count,
+                                windowResult)) {
+                    entry.flags |= msgRead;
+                } else {
+                    // The message stays unread: back to the list rather than offering it again.
+                    windowResult = msgResultList;
+                    setBackgroundVisible(false);
+                }
+            }
+            break;
+        }
+        if (leave) {
+            destroy(dialog);
+            setBackgroundVisible(true);
+            return result;
+        }
+
+        // Move on.
+        if (windowResult == msgResultPrevious) {
+            if (index > 0) --index;
+        } else {
+            while (index < count && !pending(*list.entry(index)))
+                ++index;
+        }
+        msgIndex = static_cast<int16_t>(index);
+        if (index < count) dialog->list->focusItem(index);
+    }
+    result.code = code;
+    destroy(dialog);
+    setBackgroundVisible(true);
+    return result;
+}
+
+void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
+    int16_t& areaIndex = position.areaIndex;
+    int16_t& msgIndex = position.msgIndex;
+    const int count = areas.getCount();
+    if (count == 0) {
+        areaIndex = 0;
+        messageBox("No newsgroups in packet", mfInformation | mfOKButton);
+        return;
+    }
+    areaIndex = static_cast<int16_t>(std::clamp<int>(areaIndex, 0, count - 1));
+    if (!TProgram::application || !TProgram::deskTop) return;
+
+    auto* chooser = static_cast<TAreaDialog*>(
+        TProgram::application->validView(new TAreaDialog(areas, &msgIndex)));
+    if (!chooser) return;
+    chooser->helpCtx = hcAreaChooser;
+
+    bookmarkPath = sessionBookmarkPath(readMode);
+    loadSessionPicklists();
+    startUqwkOrders();
+    dropSentReplies();
+    TMenuBarSwap swap;
+
+    int lastListCode = listOpen;
+    int lastChooserCode = listOpen;
+    int lastArea = areaIndex;
+    // Whether the chooser's focus was moved on past an area in this run (rather than
+    // being where the session started or started over).
+    bool movedOn = false;
+    auto lastReadable = [&] {
+        int i = count - 1;
+        while (i >= 0 && !readable(areas, i))
+            --i;
+        return i;
+    };
+
+    while (areaIndex < count) {
+        while (areaIndex < count && !readable(areas, areaIndex))
+            ++areaIndex;
+        if (areaIndex >= count) {
+            // Only empty areas after this point.
+            const int last = lastReadable();
+            if (movedOn && last >= 0) {
+                if (!askStartOver()) break;
+                areaIndex = 0;
+                msgIndex = 0;
+                movedOn = false;
+                continue;
+            }
+            areaIndex = static_cast<int16_t>(last >= 0 ? last : count - 1);
+        }
+
+        chooser->list->focusItemNum(areaIndex);
+        chooser->flags &= ~wfMove;
+        if (lastListCode != listSort) {
+            lastChooserCode = TProgram::deskTop->execView(chooser);
+            if (lastChooserCode == cmCancel) {
+                // Back to the area just left, so that the next reading starts there.
+                if (movedOn) {
+                    if (areaIndex > 0) --areaIndex;
+                    while (areaIndex > 0 && !readable(areas, areaIndex))
+                        --areaIndex;
+                }
+                break;
+            }
+        }
+
+        const int chosen = chooser->list->focused;
+        areaIndex = static_cast<int16_t>(chosen);
+        TAreaEntry& area = *areas.entry(chosen);
+        if (areaReadable(area) && lastChooserCode != cmYes) {
+            const int64_t run = runOffset(areas, chosen);
+            TMsgCollection list(30, 100);
+            if (readIndex(list, area.idxPath, bookmarkPath, run, areaRunLength(area)) != 1 ||
+                list.getCount() == 0) {
+                // Passed over; the reason, if any, has been reported.
+                lastListCode = listLeave;
+            } else {
+                if (chosen != lastArea) {
+                    msgIndex = 0;
+                    lastArea = chosen;
+                }
+                TAreaResult r = readArea(chosen, msgIndex, areas, list, "Newsgroup: ");
+                lastListCode = r.code;
+                if (r.code == listDelete && r.changeResult == 1) {
+                    dropMessage(list, r.changedOffset);
+                    const std::string name(areaName(area));
+                    area.title = areaTitle(std::max(0L, areaCount(area) - 1), name);
+                }
+                if (r.code == listSort)
+                    storeMarksInNewOrder(list, bookmarkPath, run);
+                else
+                    writeMarks(bookmarkPath, list, run);
+            }
+        }
+        // A new order: the same area again, loaded in that order, without the chooser.
+        if (lastListCode == listSort) continue;
+
+        areaIndex = static_cast<int16_t>(chosen + 1);
+        movedOn = true;
+        if (areaIndex >= count && askStartOver()) {
+            areaIndex = 0;
+            msgIndex = 0;
+            movedOn = false;
+        }
+    }
+    destroy(chooser);
+    freeSessionPicklists();
+    finishUqwkOrders();
+    if (repliesChanged) packReplies();
+    // The real menu bar comes back as 'swap' ends.
+}
+
+void readStored(TReadingPosition position) {
+    TAreaCollection areas(30, 100);
+    if (TProgram::application && TProgram::deskTop) {
+        auto* window = static_cast<TDialog*>(TProgram::application->validView(makeIndexingWindow()));
+        if (window) {
+            TProgram::deskTop->insert(window);
+            TScreen::flush();
+            bookmarkPath = findFileNoCase(fileInDir("savedmsg.bkm", setup.paths.foldersDir));
+            indexPacket(areas, bookmarkPath, setup.paths.foldersDir, "AREAS");
+            window->close();
+        }
+    }
+    if (areas.getCount() > 0) {
+        readMode = 1;
+        position.areaIndex = 0;
+        position.msgIndex = 0;
+        runReadingSession(position, areas);
+    } else {
+        messageBox("No saved mail to read", mfInformation | mfOKButton);
+    }
+}

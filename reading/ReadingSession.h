@@ -1,0 +1,48 @@
+// The reading session: the area chooser, the message list of each area and the messages opened
+// from it, the read marks written back when an area is left, and Read Stored over the folders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TAreaCollection;
+class TMsgCollection;
+
+// The reading position the session moves (the application's areaIndex and msgIndex).
+struct TReadingPosition {
+    int16_t& areaIndex;
+    int16_t& msgIndex;
+};
+
+// How the message list of an area was left.
+struct TAreaResult {
+    int code = 11; // the list's end code: 11 left, 15 deleted, 16 edited, 17 new sort order
+    // For 15 and 16: the delete's or the edit's result (0 failed, 1 done) and the file position
+    // of the message it worked on.
+    int changeResult = 0;
+    int64_t changedOffset = -1;
+};
+
+// Runs one session over the areas with the current readMode and reading position; returns when
+// the user leaves the area chooser or declines to start over. The caller owns the area list.
+void runReadingSession(TReadingPosition position, TAreaCollection& areas);
+
+// Read Stored News: indexes the folders afresh and reads them; "No saved mail to read" when
+// there is none.
+void readStored(TReadingPosition position);
+
+// Shows the message list of one area titled 'titlePrefix' and the area's name, and the messages
+// opened from it, until the user leaves it or no unread message is left. 'msgIndex' is the
+// focused message, before and after. A list without messages is not shown (code 11).
+TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas,
+                     TMsgCollection& list, std::string_view titlePrefix);
+
+// The bookmark file of a session over the given source (0 the packet, 1 the folders, 2 the
+// replies).
+std::string sessionBookmarkPath(int16_t mode);
+
+// After the user chose a new list order: writes the marks of the area in the order its list
+// takes now, so that kill and saved marks stay with their messages; read marks are cleared.
+// Takes the entries out of 'list'.
+void storeMarksInNewOrder(TMsgCollection& list, const std::string& bookmark, int64_t runOffset);

@@ -1,0 +1,27 @@
+#include "SessionHooks.h"
+
+void loadSessionPicklists() {}
+void freeSessionPicklists() {}
+
+void startUqwkOrders() {}
+void finishUqwkOrders() {}
+
+void dropSentReplies() {}
+void packReplies() {}
+
+void enterNewMessage(const TAreaEntry&) {}
+void openUqwkCommands(const TAreaEntry&) {}
+
+TAreaResult searchMessages(int, TAreaCollection&, TMsgCollection&, const std::string&) {
+    TAreaResult none;
+    none.code = 0;
+    return none;
+}
+
+int deleteMessage(TAreaEntry&, TIndexEntry&) {
+    return -1;
+}
+
+int editMessage(TAreaEntry&, TIndexEntry&) {
+    return -1;
+}

@@ -1,0 +1,212 @@
+#include "Indexer.h"
+
+#include "AreaList.h"
+#include "CaseFile.h"
+#include "FileScanner.h"
+#include "FileSignature.h"
+#include "MessageParser.h"
+#include "StoreReporter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr size_t areasLinePiece = 255; // an area list line is seen through a 256-byte buffer
+constexpr size_t writeChunk = 64 * 1024;
+
+// Where to cut 'text' to at most 'n' bytes without splitting a UTF-8 sequence.
+size_t cutPoint(std::string_view text, size_t n) {
+    if (n >= text.size()) return text.size();
+    size_t p = n;
+    auto continuation = [&](size_t i) {
+        return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    while (p > 0 && n - p < 3 && continuation(p))
+        --p;
+    // Only a lead byte that starts the broken sequence moves the cut; other bytes are not UTF-8.
+    if (p < n && (static_cast<unsigned char>(text[p]) & 0xC0) == 0xC0) return p;
+    return n;
+}
+
+bool writeAll(std::FILE* f, const std::string& data) {
+    return data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+}
+} // namespace
+
+void appendIndexLine(const TIndexEntry& entry, std::string& out) {
+    char offset[24];
+    int offsetLength =
+        std::snprintf(offset, sizeof offset, "%lld", static_cast<long long>(entry.offset));
+    std::string_view length(entry.length);
+    std::string_view fields[4] = {entry.subject, entry.from, entry.date, entry.lines};
+    size_t fixed = static_cast<size_t>(offsetLength) + length.size() + entry.threadMarks.size() + 7;
+    size_t budget = maxIndexLine > fixed ? maxIndexLine - fixed : 0;
+    size_t total = 0, longest = 0;
+    for (std::string_view f : fields) {
+        total += f.size();
+        longest = std::max(longest, f.size());
+    }
+    if (total > budget) {
+        // The largest cap that fits: shorten the longest fields first, down to a common length.
+        size_t lo = 0, hi = longest;
+        while (lo < hi) {
+            size_t cap = (lo + hi + 1) / 2, sum = 0;
+            for (std::string_view f : fields)
+                sum += std::min(f.size(), cap);
+            if (sum <= budget)
+                lo = cap;
+            else
+                hi = cap - 1;
+        }
+        for (std::string_view& f : fields)
+            f = f.substr(0, cutPoint(f, lo));
+    }
+    out.append(offset, static_cast<size_t>(offsetLength));
+    out += '\t';
+    out.append(fields[0]);
+    out += '\t';
+    out.append(fields[1]);
+    out += '\t';
+    out.append(fields[2]);
+    out += '\t';
+    out.append(length);
+    out += '\t';
+    out.append(entry.threadMarks);
+    out += '\t';
+    out.append(fields[3]);
+    out += '\n';
+}
+
+std::optional<AreasLine> splitAreasLine(std::string_view line) {
+    size_t first = line.find('\t');
+    if (first == std::string_view::npos) return std::nullopt;
+    size_t second = line.find('\t', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    return AreasLine{line.substr(0, first), line.substr(first + 1, second - first - 1),
+                     line.substr(second + 1)};
+}
+
+long indexArea(const std::string& msgPath, const std::string& idxPath, char kind) {
+    TIndexCollection entries(50, 100);
+    {
+        // The kinds with a stated length seek over message bodies, so a small buffer spares
+        // reading them; the others must read every line.
+        const bool seeks = kind == 'u' || kind == 'b' || kind == 'B';
+        TFileScanner in;
+        if (!in.open(findFileNoCase(msgPath), seeks ? 32 * 1024 : TFileScanner::defaultBufferSize))
+            return 0;
+        while (!storeMemoryLow() && parseMessage(in, entries, kind) == 1) {}
+    }
+    if (entries.getCount() == 0) return 0;
+
+    std::FILE* f = std::fopen(findFileNoCase(idxPath).c_str(), "wb");
+    if (!f) {
+        storeError("Unable to create " + idxPath + " file\n" + lastErrorText());
+        return -1;
+    }
+    std::string out;
+    out.reserve(writeChunk + maxIndexLine);
+    bool ok = true;
+    int err = 0;
+    for (ccIndex i = 0; ok && i < entries.getCount(); ++i) {
+        appendIndexLine(*entries.entry(i), out);
+        if (out.size() >= writeChunk || i + 1 == entries.getCount()) {
+            errno = 0;
+            ok = writeAll(f, out);
+            if (!ok) err = errno;
+            out.clear();
+        }
+    }
+    errno = 0;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        errno = err;
+        storeError("Unable to write to " + idxPath + "\n" + lastErrorText());
+        return -1;
+    }
+    return entries.getCount();
+}
+
+int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const std::string& dir,
+                const std::string& listName) {
+    std::string listPath = findFileNoCase(fileInDir(listName, dir));
+    bool corrupt = false;
+    {
+        TFileScanner list;
+        if (!list.open(listPath)) {
+            storeError("Unable to read " + listPath + " file\n" + lastErrorText());
+            return -1;
+        }
+        char line[areasLinePiece + 1];
+        while (!storeMemoryLow()) {
+            size_t n = list.getLine(line, areasLinePiece);
+            if (n == 0) break;
+            // Only the first 255 bytes of a longer line count; the rest is not a line of its own.
+            if (n == areasLinePiece && line[n - 1] != '\n') list.skipLine();
+            std::optional<AreasLine> fields = splitAreasLine(std::string_view(line, n));
+            if (!fields) {
+                corrupt = true;
+                break;
+            }
+            char letter = fields->kind.empty() ? '\0' : fields->kind[0];
+            char indexed = fields->kind.size() < 2 ? '\0' : fields->kind[1];
+            if (letter == '\0' || !std::strchr("umMbB", letter)) {
+                storeError(std::string(fields->name) + " news group is in an unknown format");
+                continue;
+            }
+            std::string prefix(fields->prefix);
+            std::string msgPath = findFileNoCase(fileInDir(prefix + ".msg", dir));
+            std::string idxPath;
+            long count = 0;
+            // An area of a known kind that is not marked for indexing is listed as an area
+            // without messages: count 0, no index file, no bookmark bytes.
+            if (indexed == 'n') {
+                idxPath = findFileNoCase(fileInDir(prefix + ".idx", dir));
+                count = indexArea(msgPath, idxPath, letter);
+                if (count == 0) idxPath.clear();
+                storeSpinnerTick();
+            }
+            auto* area = new TAreaEntry(areaTitle(count, fields->name), msgPath, idxPath);
+            if (areas.insert(area) < 0) delete area;
+        }
+    }
+    if (corrupt) storeError("AREAS file corrupt, Restore news pointers and get mail again");
+
+    std::string bookmark = findFileNoCase(bookmarkPath);
+    std::FILE* f = std::fopen(bookmark.c_str(), "r+b");
+    if (!f) f = std::fopen(bookmark.c_str(), "wb");
+    if (!f) {
+        storeError("Unable to create " + bookmarkPath + "\n" + lastErrorText());
+        return 0;
+    }
+    // Fresh marks for every area; bytes beyond them in an older, longer file stay as they were.
+    static const char zeros[4096] = {};
+    errno = 0;
+    bool ok = std::fwrite(FileSignature, 1, fileSignatureSize, f) == fileSignatureSize;
+    for (ccIndex i = 0; ok && i < areas.getCount(); ++i) {
+        for (long left = areaRunLength(*areas.entry(i)); ok && left > 0;) {
+            size_t n = static_cast<size_t>(std::min<long>(left, sizeof zeros));
+            ok = std::fwrite(zeros, 1, n, f) == n;
+            left -= static_cast<long>(n);
+        }
+    }
+    int err = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        errno = err;
+        storeError("Unable to write to " + bookmarkPath + "\n" + lastErrorText());
+    }
+    if (storeMemoryLow()) {
+        storeError("Couldn't read in mail packet");
+        return -1;
+    }
+    return 1;
+}

@@ -1,0 +1,84 @@
+#include "Marks.h"
+
+#include "AreaList.h"
+#include "CaseFile.h"
+#include "MsgList.h"
+#include "StoreReporter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace {
+void reportWriteFailure(const std::string& path, int err) {
+    errno = err;
+    storeError("Unable to write to " + path + "\n" + lastErrorText());
+}
+} // namespace
+
+bool writeMarks(const std::string& bookmarkPath, TMsgCollection& list, int64_t runOffset) {
+    const ccIndex count = list.getCount();
+    if (count == 0) return true;
+    std::FILE* f = std::fopen(findFileNoCase(bookmarkPath).c_str(), "r+b");
+    if (!f) {
+        reportWriteFailure(bookmarkPath, errno);
+        return false;
+    }
+    std::vector<unsigned char> marks(static_cast<size_t>(count));
+    for (ccIndex i = 0; i < count; ++i)
+        marks[static_cast<size_t>(i)] = list.entry(i)->flags;
+    errno = 0;
+    bool ok = runOffset >= 0 && ::fseeko(f, static_cast<off_t>(runOffset), SEEK_SET) == 0 &&
+              std::fwrite(marks.data(), 1, marks.size(), f) == marks.size();
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) reportWriteFailure(bookmarkPath, err);
+    return ok;
+}
+
+bool markArea(const TAreaCollection& areas, ccIndex area, bool read,
+              const std::string& bookmarkPath) {
+    const TAreaEntry* entry = areas.entry(area);
+    if (!entry) return false;
+    const long count = areaRunLength(*entry);
+    const int64_t offset = runOffset(areas, area);
+    std::FILE* f = std::fopen(findFileNoCase(bookmarkPath).c_str(), "r+b");
+    if (!f) {
+        reportWriteFailure(bookmarkPath, errno);
+        return false;
+    }
+    std::vector<unsigned char> marks(static_cast<size_t>(count));
+    errno = 0;
+    size_t got = 0;
+    bool ok = ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+    if (ok) got = std::fread(marks.data(), 1, marks.size(), f);
+    for (size_t i = 0; i < got; ++i)
+        marks[i] = read ? (marks[i] | msgRead) : (marks[i] & ~msgRead);
+    // The bytes that could be read are written back; a run cut short by the end of the file
+    // is a failure, but the file is never made longer here.
+    if (ok && got > 0)
+        ok = ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+             std::fwrite(marks.data(), 1, got, f) == got;
+    if (got < marks.size()) ok = false;
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) reportWriteFailure(bookmarkPath, err);
+    return ok;
+}
+
+bool confirmMarkArea(const TAreaCollection& areas, ccIndex area, bool read,
+                     const std::string& bookmarkPath) {
+    const TAreaEntry* entry = areas.entry(area);
+    if (!entry) return false;
+    std::string name(areaName(*entry));
+    std::string question = read ? "Set all messages in " + name + " to read?"
+                                : "Mark all messages in " + name + " as un-read?";
+    if (!storeAskYesNo(question)) return false;
+    return markArea(areas, area, read, bookmarkPath);
+}

@@ -1,0 +1,81 @@
+// Splits arbitrary bytes as a message file of the kind named by the first byte, through a buffer
+// whose size the second byte picks, and checks that every message lies inside the file, that the
+// scan only moves forward, and that the index file written reads back whole.
+#include "AreaList.h"
+#include "FileScanner.h"
+#include "FileSignature.h"
+#include "IndexReader.h"
+#include "Indexer.h"
+#include "MessageParser.h"
+#include "MsgList.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+// The prefix of this run's files: memory-backed when the system has it, as the target writes
+// them on every input; they are removed after each input.
+std::string scratch() {
+    static const std::string prefix =
+        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_index_area." +
+        std::to_string(::getpid());
+    return prefix;
+}
+
+void put(const std::string& path, const void* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    static const char kinds[] = "umMbBx";
+    const char kind = kinds[data[0] % 6];
+    const size_t bufferSize = 16 + size_t{data[1]} * 7;
+    const std::string msg = scratch() + ".msg", idx = scratch() + ".idx", bmk = scratch() + ".bkm";
+    const int64_t fileSize = static_cast<int64_t>(size - 2);
+    put(msg, data + 2, size - 2);
+    ::unlink(idx.c_str());
+
+    TIndexCollection entries;
+    {
+        TFileScanner in;
+        check(in.open(msg, bufferSize));
+        int64_t previousEnd = -1;
+        while (parseMessage(in, entries, kind) == 1) {
+            const TIndexEntry& e = *entries.entry(entries.getCount() - 1);
+            const int64_t length = e.lengthValue();
+            check(std::strlen(e.length) <= maxLengthText);
+            check(e.offset > previousEnd && length >= 0 && e.offset + length <= fileSize);
+            check(in.tell() == e.offset + length);
+            check(e.threadMarks.size() <= 10);
+            previousEnd = e.offset + length;
+        }
+    }
+
+    // The whole-file indexer finds the same messages, and its index reads back whole.
+    const long n = indexArea(msg, idx, kind);
+    check(n == entries.getCount());
+    if (n > 0) {
+        std::string marks(FileSignature, fileSignatureSize);
+        marks.append(static_cast<size_t>(n), '\0');
+        put(bmk, marks.data(), marks.size());
+        TMsgCollection list;
+        check(readIndex(list, idx, bmk, 35, n) == 1);
+        check(list.getCount() == n);
+    }
+    for (const std::string* path : {&msg, &idx, &bmk})
+        ::unlink(path->c_str());
+    return 0;
+}
