@@ -11,13 +11,14 @@
 class TMsgCollection;
 
 // The end codes of the message list.
-constexpr uint16_t listOpen = 10;        // open the focused message (Enter, double click)
-constexpr uint16_t listLeave = 11;       // leave the area (Esc, close)
-constexpr uint16_t listOpenPending = 12; // open the focused message if unread, else the next (Space)
-constexpr uint16_t listFind = 13;        // search the list
-constexpr uint16_t listDelete = 15;      // delete the focused message
-constexpr uint16_t listEdit = 16;        // edit the focused message
-constexpr uint16_t listSort = 17;        // choose a new list order
+constexpr uint16_t listOpen = 10;  // open the focused message (Enter, double click)
+constexpr uint16_t listLeave = 11; // leave the area (Esc, close)
+constexpr uint16_t listOpenPending =
+    12;                             // open the focused message if unread, else the next (Space)
+constexpr uint16_t listFind = 13;   // search the list
+constexpr uint16_t listDelete = 15; // delete the focused message
+constexpr uint16_t listEdit = 16;   // edit the focused message
+constexpr uint16_t listSort = 17;   // choose a new list order
 
 class TMsgListViewer : public TListViewer {
   public:

@@ -116,8 +116,10 @@ void dropMessage(TMsgCollection& list, int64_t offset) {
 
 std::string sessionBookmarkPath(int16_t mode) {
     switch (mode) {
-    case 1: return findFileNoCase(fileInDir("savedmsg.bkm", setup.paths.foldersDir));
-    case 2: return findFileNoCase(fileInDir("replymsg.bkm", setup.paths.workDir));
+    case 1:
+        return findFileNoCase(fileInDir("savedmsg.bkm", setup.paths.foldersDir));
+    case 2:
+        return findFileNoCase(fileInDir("replymsg.bkm", setup.paths.workDir));
     default:
         return packetBookmarkPath(packetNameView ? packetNameView->getText() : std::string(),
                                   setup.paths.workDir);
@@ -132,9 +134,9 @@ void storeMarksInNewOrder(TMsgCollection& list, const std::string& bookmark, int
     for (ccIndex i = 0; i < list.getCount(); ++i)
         entries.push_back(list.entry(i));
     list.removeAll();
-    std::stable_sort(entries.begin(), entries.end(), [](const TIndexEntry* a, const TIndexEntry* b) {
-        return a->offset < b->offset;
-    });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const TIndexEntry* a, const TIndexEntry* b) { return a->offset < b->offset; });
     for (TIndexEntry* e : entries)
         e->flags &= static_cast<uint8_t>(~msgRead);
     TMsgCollection reordered(30, 100);
@@ -142,8 +144,8 @@ void storeMarksInNewOrder(TMsgCollection& list, const std::string& bookmark, int
     writeMarks(bookmark, reordered, runOffset);
 }
 
-TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas,
-                     TMsgCollection& list, std::string_view titlePrefix) {
+TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, TMsgCollection& list,
+                     std::string_view titlePrefix) {
     TAreaResult result;
     TAreaEntry& area = *areas.entry(areaIndex);
     const int count = list.getCount();
@@ -360,7 +362,8 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
 void readStored(TReadingPosition position) {
     TAreaCollection areas(30, 100);
     if (TProgram::application && TProgram::deskTop) {
-        auto* window = static_cast<TDialog*>(TProgram::application->validView(makeIndexingWindow()));
+        auto* window =
+            static_cast<TDialog*>(TProgram::application->validView(makeIndexingWindow()));
         if (window) {
             TProgram::deskTop->insert(window);
             TScreen::flush();

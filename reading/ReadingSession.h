@@ -35,8 +35,8 @@ void readStored(TReadingPosition position);
 // Shows the message list of one area titled 'titlePrefix' and the area's name, and the messages
 // opened from it, until the user leaves it or no unread message is left. 'msgIndex' is the
 // focused message, before and after. A list without messages is not shown (code 11).
-TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas,
-                     TMsgCollection& list, std::string_view titlePrefix);
+TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, TMsgCollection& list,
+                     std::string_view titlePrefix);
 
 // The bookmark file of a session over the given source (0 the packet, 1 the folders, 2 the
 // replies).

@@ -30,17 +30,22 @@ struct Area {
     std::vector<Msg> messages;
 };
 
+inline bool screenHas(THeadlessDriver& d, const std::string& text) {
+    for (int y = 0; y < d.size().y; ++y)
+        if (d.rowText(y).find(text) != std::string::npos) return true;
+    return false;
+}
+
 // What the session shows when it waits for a key: "chooser N" (focused area), "list N" (focused
 // message), "message N" (the message shown, 0-based), "start over?" (the question), or "other".
 inline std::string describe(THeadlessDriver& d) {
     TView* top = TView::TheTopView;
-    if (auto* a = dynamic_cast<TAreaDialog*>(top)) return "chooser " + std::to_string(a->list->focused);
+    if (auto* a = dynamic_cast<TAreaDialog*>(top))
+        return "chooser " + std::to_string(a->list->focused);
     if (auto* l = dynamic_cast<TMsgListDialog*>(top))
         return "list " + std::to_string(l->list->focused);
     if (auto* w = dynamic_cast<TMsgWindow*>(top)) return "message " + std::to_string(w->number - 1);
-    for (int y = 0; y < d.size().y; ++y)
-        if (d.rowText(y).find("start over?") != std::string::npos) return "start over?";
-    return "other";
+    return screenHas(d, "start over?") ? "start over?" : "other";
 }
 
 // One step of a script: what must be shown, and the key pressed then.
@@ -71,7 +76,7 @@ struct SessionTest : ScreenTest {
     void makePacket(const std::vector<Area>& list) {
         std::string areasFile;
         for (size_t i = 0; i < list.size(); ++i) {
-            char prefix[16];
+            char prefix[24];
             std::snprintf(prefix, sizeof prefix, "%07zu", i);
             areasFile += std::string(prefix) + "\t" + list[i].name + "\tBn\n";
             std::string bytes;
@@ -113,7 +118,7 @@ struct SessionTest : ScreenTest {
             });
         stages(d, std::move(list));
         runReadingSession(TReadingPosition{areaIndex, msgIndex}, areas);
-        EXPECT_EQ(d.onEmpty, nullptr) << "the session ended before its script";
+        EXPECT_TRUE(d.onEmpty == nullptr) << "the session ended before its script";
         d.onEmpty = nullptr;
     }
 };
