@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Reading the sample packet in a real terminal: the chooser, the list, messages with their header
+# panel, Space, '-', Esc back out; the reading position and read marks are kept, and a second
+# start resumes there.
+set -u
+prog=$1
+prepare=$2
+sample=$3
+sock=kelvara-e2e-$$
+work=$(mktemp -d)
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen ---"; tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; exit 1; }
+screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
+wait_for() {
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+start() {
+    tmux -L "$sock" kill-server 2>/dev/null
+    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
+        "cd '$work' && ./kelvara; echo exit=\$?; sleep 30" || fail "tmux did not start"
+    wait_for "F4 Read Mail" || fail "no main screen"
+}
+# The byte at an offset of a file, as a decimal number.
+byte() { od -A n -t u1 -j "$2" -N 1 "$1" | tr -d ' '; }
+
+"$prepare" "$work" "$sample" || fail "the sample area could not be prepared"
+cp "$prog" "$work/kelvara"
+start
+
+keys F4
+wait_for "Newsgroups" || fail "F4 did not show the area chooser"
+screen | grep -qF "27 comp.os.linux.misc" || fail "the chooser does not list the sample's areas"
+keys Enter
+wait_for "Newsgroup: comp.os.linux.misc" || fail "Enter did not open the message list"
+keys Enter
+wait_for "Message    1 of 27" || fail "Enter did not show the first message"
+screen | grep -qF "From: tharlan@dialup.example.net (Tom Harlan)" || fail "no From in the header panel"
+screen | grep -qF "Subject: 2.0.0 won't compile" || fail "no Subject in the header panel"
+screen | grep -qF "I grabbed linux-2.0.0.tar.gz" || fail "no body text"
+
+keys Space # the message ends: the list comes back, the first message marked read
+wait_for "*   13 2.0.0 won't compile" || fail "Space did not bring the list back with a read mark"
+keys Space
+wait_for "Message    2 of 27" || fail "Space did not show the next message"
+keys -
+wait_for "Newsgroup: comp.os.linux.misc" || fail "'-' did not bring the list back"
+keys Enter
+wait_for "Message    1 of 27" || fail "'-' did not move to the previous message"
+keys Escape
+wait_for "*   18 2.0.0 won't compile" || fail "Esc did not bring the list back"
+keys Escape
+wait_for "Newsgroups" || fail "Esc did not go back to the chooser"
+keys Escape
+wait_for "F3 New Packet" || fail "Esc did not leave the session"
+keys Escape
+wait_for "exit=0" || fail "Esc did not end the program"
+
+dat="$work/work/KELVARA.DAT"
+bkm="$work/work/SAMPLE.BKM"
+[ "$(byte "$dat" 35)$(byte "$dat" 36)" = 00 ] || fail "KELVARA.DAT: area index is not 0"
+msg=$(byte "$dat" 37)
+[ "$msg" = 2 ] || fail "KELVARA.DAT: message index is $msg, not 2"
+[ "$(byte "$bkm" 35)$(byte "$bkm" 36)$(byte "$bkm" 37)" = 110 ] ||
+    fail "bookmark file: the read marks are not 1 1 0"
+
+# A second start resumes at the same area and message.
+start
+keys F4
+wait_for "Newsgroups" || fail "no chooser on the second start"
+keys Enter
+wait_for "Newsgroup: comp.os.linux.misc" || fail "the second start did not resume in the same area"
+screen | grep -qF "*   13 2.0.0 won't compile" || fail "the read marks were not kept"
+keys Enter
+wait_for "Message    3 of 27" || fail "the second start did not resume at the same message"
+keys Escape Escape Escape Escape
+wait_for "exit=0" || fail "the program did not end"
+echo PASS
