@@ -2,36 +2,15 @@
 # The program's frame in a real terminal: the first start without a setup file, the Directories
 # & Utilities dialog writing KELVARA.CFG, help on F1, the About box, and Esc ending the program.
 set -u
+. "$(dirname "$0")/lib.sh"
 prog=$1
-sock=kelvara-e2e-$$
-work=$(mktemp -d)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; echo "--- screen ---"; tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; exit 1; }
-screen() { tmux -L "$sock" capture-pane -p -t e2e; }
-keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
-wait_for() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # The setup file lies beside the program: run a copy in a directory of its own.
 cp "$prog" "$work/kelvara"
 cp "$(dirname "$prog")/KELVARA.H16" "$work/"
 mkdir -p "$work/down" "$work/work"
 
-tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-    "cd '$work' && ./kelvara; echo exit=\$?; sleep 30" || fail "tmux did not start"
+run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 30"
 
 wait_for "No setup file found. Please enter" || fail "no first-start message"
 keys Enter

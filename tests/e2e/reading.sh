@@ -3,27 +3,12 @@
 # panel, Space, '-', Esc back out; the reading position and read marks are kept, and a second
 # start resumes there.
 set -u
+. "$(dirname "$0")/lib.sh"
 prog=$1
 prepare=$2
 sample=$3
-sock=kelvara-e2e-$$
-work=$(mktemp -d)
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; echo "--- screen ---"; tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; exit 1; }
-screen() { tmux -L "$sock" capture-pane -p -t e2e; }
-keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
-wait_for() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 start() {
-    tmux -L "$sock" kill-server 2>/dev/null
-    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 \
-        "cd '$work' && ./kelvara; echo exit=\$?; sleep 30" || fail "tmux did not start"
+    run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 30"
     wait_for "F4 Read Mail" || fail "no main screen"
 }
 # The byte at an offset of a file, as a decimal number.

@@ -1,0 +1,29 @@
+# Shared by the end-to-end tests: a tmux server of the test's own, the screen, keys and waits.
+sock=kelvara-e2e-$$
+work=$(mktemp -d)
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- screen ---"; tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; exit 1; }
+screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
+# Waits until the screen shows the text (a fixed string), at most 10 s.
+wait_for() {
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits until the screen no longer shows the text, at most 10 s.
+wait_gone() {
+    for _ in $(seq 100); do
+        screen | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Starts a command in an 80x25 terminal.
+run_in_tmux() {
+    tmux -L "$sock" kill-server 2>/dev/null
+    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 "$1" || fail "tmux did not start"
+}
