@@ -5,26 +5,10 @@
 #include "PickList.h"
 #include "PickWindow.h"
 #include "Program.h"
+#include "TextCut.h"
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-// Cuts 'text' to at most 'maxLen' bytes without leaving half a UTF-8 character at the end.
-std::string cutToBytes(const std::string& text, int maxLen) {
-    size_t limit = static_cast<size_t>(std::max(maxLen, 0));
-    if (text.size() <= limit) return text;
-    size_t keep = 0;
-    bool full = false;
-    decodeText(text, [&](char32_t, int len) {
-        if (!full && keep + static_cast<size_t>(len) <= limit)
-            keep += static_cast<size_t>(len);
-        else
-            full = true;
-    });
-    return text.substr(0, keep);
-}
-} // namespace
 
 TPickButton::TPickButton(const TRect& bounds, TInputLine* aLink, TPickList* aList)
     : TView(bounds), link(aLink), list(aList) {
@@ -73,7 +57,8 @@ void TPickButton::handleEvent(TEvent& event) {
         std::unique_ptr<TPickWindow> guard(window);
         // An empty list has nothing to pick: the input line keeps its text.
         if (owner->execView(window) == cmOK && list->getCount() > 0) {
-            link->data = cutToBytes(window->getSelection(), link->maxLen);
+            link->data =
+                cutText(window->getSelection(), static_cast<size_t>(std::max(link->maxLen, 0)));
             link->selectAll(true);
             link->drawView();
         }

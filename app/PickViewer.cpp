@@ -3,6 +3,7 @@
 #include "Keys.h"
 #include "PickList.h"
 #include "ScrollBar.h"
+#include "TextCut.h"
 
 #include <algorithm>
 
@@ -21,17 +22,7 @@ TPalette& TPickViewer::getPalette() const {
 
 std::string TPickViewer::getText(int item, int maxLen) {
     if (list->getCount() == 0) return {};
-    std::string text = list->itemText(item);
-    size_t bytes = 0;
-    int chars = 0;
-    decodeText(text, [&](char32_t, int len) {
-        if (chars < maxLen) {
-            bytes += static_cast<size_t>(len);
-            ++chars;
-        }
-    });
-    text.resize(bytes);
-    return text;
+    return std::string(firstChars(list->itemText(item), maxLen));
 }
 
 void TPickViewer::handleEvent(TEvent& event) {

@@ -51,6 +51,22 @@ bool runOnBlock(TProgram& program, TDialog* dialog, char* block, size_t size) {
     return std::memcmp(before.data(), block, size) != 0;
 }
 
+// Edits one part of the setup record through its dialog, in the part's packed form, and saves
+// the setup when the dialog changed it.
+template <size_t Size, class Part>
+void editPart(TProgram& program, const SetupStore& store, Part& part, TDialog* dialog,
+              void (*pack)(const Part&, char*), void (*unpack)(const char*, Part&)) {
+    // The copy is compared in the form the dialog gives back: texts padded with NULs.
+    char block[Size];
+    pack(part, block);
+    Part padded;
+    unpack(block, padded);
+    pack(padded, block);
+    if (!runOnBlock(program, dialog, block, sizeof block)) return;
+    unpack(block, part);
+    saveSetup(store);
+}
+
 } // namespace
 
 TDialog* makeDirectoriesDialog() {
@@ -146,26 +162,13 @@ TColorGroup* makeColourGroups() {
 }
 
 void editDirectories(TProgram& program, const SetupStore& store) {
-    // The copy is compared in the form the dialog gives back: texts padded with NULs.
-    char block[setupPathsSize];
-    packPaths(store.record.paths, block);
-    SetupPaths paths;
-    unpackPaths(block, paths);
-    packPaths(paths, block);
-    if (!runOnBlock(program, makeDirectoriesDialog(), block, sizeof block)) return;
-    unpackPaths(block, store.record.paths);
-    saveSetup(store);
+    editPart<setupPathsSize>(program, store, store.record.paths, makeDirectoriesDialog(), packPaths,
+                             unpackPaths);
 }
 
 void editMessageOptions(TProgram& program, const SetupStore& store) {
-    char block[messageOptionsSize];
-    packOptions(store.record.options, block);
-    MessageOptions options;
-    unpackOptions(block, options);
-    packOptions(options, block);
-    if (!runOnBlock(program, makeMessageOptionsDialog(), block, sizeof block)) return;
-    unpackOptions(block, store.record.options);
-    saveSetup(store);
+    editPart<messageOptionsSize>(program, store, store.record.options, makeMessageOptionsDialog(),
+                                 packOptions, unpackOptions);
 }
 
 void editColours(TProgram& program, const SetupStore& store) {

@@ -33,6 +33,3 @@ class TAreaDialog : public TDialog {
     TAreaCollection& areas;
     int16_t* msgIndex;
 };
-
-// The bounds of the session's full-screen dialogs: the desktop's extent.
-TRect readingDialogBounds();

@@ -1,8 +1,9 @@
 #include "MsgListDialog.h"
 
-#include "AreaDialog.h"
 #include "AreaList.h"
+#include "CommandKey.h"
 #include "Commands.h"
+#include "FullScreenLayout.h"
 #include "Keys.h"
 #include "KillMatch.h"
 #include "MessageLine.h"
@@ -39,14 +40,8 @@ void TMsgListViewer::selectItem(int) {
 
 TMsgListDialog::TMsgListDialog(const std::string& aTitle, TMsgCollection& aList)
     : TDialog(readingDialogBounds(), aTitle), messages(aList) {
-    growMode = gfGrowHiX | gfGrowHiY;
-    flags &= ~wfMove;
-    const TRect r = getExtent();
-    auto* bar = new TScrollBar(TRect(r.b.x - 2, 1, r.b.x - 1, r.b.y - 1));
-    bar->helpCtx = hcMsgListScrollBar;
-    bar->growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
-    insert(bar);
-    list = new TMsgListViewer(TRect(1, 1, r.b.x - 2, r.b.y - 1), bar, messages);
+    TScrollBar* bar = insertListScrollBar(*this, hcMsgListScrollBar);
+    list = new TMsgListViewer(listBounds(*this), bar, messages);
     insert(list);
     list->select();
 }
@@ -62,29 +57,21 @@ void TMsgListDialog::nextSubject() {
 }
 
 void TMsgListDialog::handleEvent(TEvent& event) {
-    uint16_t command = 0;
-    char c = 0;
-    if (event.what == evCommand)
-        command = event.message.command;
-    else if (event.what == evKeyDown)
-        c = static_cast<char>(event.keyDown.charScan.charCode);
-    auto is = [&](uint16_t cmd, char letter) {
-        return command == cmd || (c != 0 && (c == letter || c == letter - 'A' + 'a'));
-    };
+    const CommandKey key(event);
 
     uint16_t code = 0;
-    if (is(cmFind, 'F'))
+    if (key.is(cmFind, 'F'))
         code = listFind;
-    else if (is(cmDeleteMsg, 'D'))
+    else if (key.is(cmDeleteMsg, 'D'))
         code = listDelete;
-    else if (is(cmEditMsg, 'E'))
+    else if (key.is(cmEditMsg, 'E'))
         code = listEdit;
-    else if (is(cmSortMessages, 'S'))
+    else if (key.is(cmSortMessages, 'S'))
         code = listSort;
     else if ((event.what == evKeyDown && event.keyDown.keyCode == kbEnter) ||
              (event.what == evBroadcast && event.message.command == cmItemChosen))
         code = listOpen;
-    else if (c == ' ')
+    else if (key.c == ' ')
         code = listOpenPending;
     if (code != 0) {
         clearEvent(event);
@@ -93,7 +80,8 @@ void TMsgListDialog::handleEvent(TEvent& event) {
         return;
     }
     // Tab gives Next Subject through the status line; the key itself does the same here.
-    if (command == cmNextSubject || (event.what == evKeyDown && event.keyDown.keyCode == kbTab)) {
+    if (key.command == cmNextSubject ||
+        (event.what == evKeyDown && event.keyDown.keyCode == kbTab)) {
         clearEvent(event);
         nextSubject();
         return;

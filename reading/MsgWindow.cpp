@@ -1,8 +1,11 @@
 #include "MsgWindow.h"
 
 #include "AreaList.h"
+#include "CommandKey.h"
 #include "Commands.h"
 #include "DeskTop.h"
+#include "FormatText.h"
+#include "FullScreenLayout.h"
 #include "HeaderText.h"
 #include "Keys.h"
 #include "LaterActions.h"
@@ -13,8 +16,6 @@
 #include "TextCut.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 namespace {
 
@@ -26,30 +27,12 @@ constexpr uint16_t subjectColors = 0x0B0D; // header subject text / header title
 // The subject shown in the header is cut to this many bytes.
 constexpr size_t subjectWidth = 69;
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, fmt, ap);
-    va_end(ap);
-    return s;
-}
-
-TRect deskExtent() {
-    return TProgram::deskTop ? TProgram::deskTop->getExtent() : TRect(0, 0, 80, 23);
-}
-
 } // namespace
 
 TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, TIndexEntry* anEntry,
                        int aNumber, int aCount, int* aResult)
-    : TWindow(deskExtent(), aTitle, wnNoNumber), entry(anEntry), result(aResult), number(aNumber),
-      count(aCount), msgPath(aMsgPath) {
+    : TWindow(readingDialogBounds(), aTitle, wnNoNumber), entry(anEntry), result(aResult),
+      number(aNumber), count(aCount), msgPath(aMsgPath) {
     // It always covers the desktop and follows it when the screen changes size.
     flags = wfClose;
     growMode = gfGrowHiX | gfGrowHiY;
@@ -69,26 +52,27 @@ TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, T
     dateView = new THeaderText(TRect(1, 1, w - 1, 2), dateLine, headerColors);
     insert(dateView);
 
-    auto* from = new THeaderText(
-        TRect(1, 2, 65, 3), format("~From:~ %-58s", viewer->lines->fromText.c_str()), fromColors);
+    auto* from =
+        new THeaderText(TRect(1, 2, 65, 3),
+                        formatText("~From:~ %-58s", viewer->lines->fromText.c_str()), fromColors);
     insert(from);
 
     auto* lines = new THeaderText(TRect(65, 2, std::max(w - 1, 65), 3),
-                                  format(" ~Lines:~ %-7s", entry->lines.c_str()), headerColors);
+                                  formatText(" ~Lines:~ %-7s", entry->lines.c_str()), headerColors);
     insert(lines);
 
     std::string subject = cutText(entry->subject, subjectWidth);
-    auto* subjectView = new THeaderText(TRect(1, 3, w - 1, 4),
-                                        format("~Subject:~ %s", subject.c_str()), subjectColors);
+    auto* subjectView = new THeaderText(
+        TRect(1, 3, w - 1, 4), formatText("~Subject:~ %s", subject.c_str()), subjectColors);
     insert(subjectView);
     for (THeaderText* v : {dateView, from, lines, subjectView})
         v->growMode = gfGrowHiX;
 }
 
 std::string TMsgWindow::makeDateLine() const {
-    return format("~Date:~ %-36s ~Message~ %4d ~of~ %-4d  ~%s~  ~%s~", entry->date.c_str(), number,
-                  count, (entry->flags & msgRead) ? "READ" : "    ",
-                  (entry->flags & msgSaved) ? "SAVED" : "");
+    return formatText("~Date:~ %-36s ~Message~ %4d ~of~ %-4d  ~%s~  ~%s~", entry->date.c_str(),
+                      number, count, (entry->flags & msgRead) ? "READ" : "    ",
+                      (entry->flags & msgSaved) ? "SAVED" : "");
 }
 
 void TMsgWindow::updateDateLine() {
@@ -111,31 +95,23 @@ void TMsgWindow::closeWindow(TEvent& event) {
 }
 
 void TMsgWindow::handleEvent(TEvent& event) {
-    uint16_t command = 0;
-    char c = 0;
-    if (event.what == evCommand)
-        command = event.message.command;
-    else if (event.what == evKeyDown)
-        c = static_cast<char>(event.keyDown.charScan.charCode);
-    auto is = [&](uint16_t cmd, char letter) {
-        return command == cmd || (c != 0 && (c == letter || c == letter - 'A' + 'a'));
-    };
+    const CommandKey key(event);
 
-    if (is(cmSaveMsg, 'S')) {
+    if (key.is(cmSaveMsg, 'S')) {
         clearEvent(event);
         saveMessage(*this);
         updateDateLine();
         select();
-    } else if (is(cmPrintMsg, 'P')) {
+    } else if (key.is(cmPrintMsg, 'P')) {
         clearEvent(event);
         // The header shows the mark the next time the message is opened.
         if (saveOrPrint(*viewer, msgPath, entry->offset, entry->lengthValue(), true))
             entry->flags |= msgSaved;
         select();
-    } else if (is(cmReply, 'R')) {
+    } else if (key.is(cmReply, 'R')) {
         clearEvent(event);
         if (viewer->lines) replyToMessage(*viewer->lines);
-    } else if (command == cmPrevMsg || c == '-') {
+    } else if (key.command == cmPrevMsg || key.c == '-') {
         if (result) *result = msgResultPrevious;
         closeWindow(event);
     } else if (event.what == evKeyDown && event.keyDown.keyCode == kbEnter) {
@@ -143,10 +119,10 @@ void TMsgWindow::handleEvent(TEvent& event) {
     } else if (event.what == evKeyDown && event.keyDown.keyCode == kbEsc) {
         if (result) *result = msgResultList;
         closeWindow(event);
-    } else if (command == cmCancel) {
+    } else if (key.command == cmCancel) {
         endModal(cmCancel);
         clearEvent(event);
-    } else if (is(cmKill, 'K')) {
+    } else if (key.is(cmKill, 'K')) {
         clearEvent(event);
         killMessage(*this);
         select();

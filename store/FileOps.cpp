@@ -215,6 +215,21 @@ int putLength32(std::FILE* stream, uint32_t value) {
     return 1;
 }
 
+void reportWriteFailure(const std::string& path, int err) {
+    errno = err;
+    storeError("Unable to write to " + path + "\n" + lastErrorText());
+}
+
+bool closeWritten(std::FILE* file, const std::string& path, bool ok, int err) {
+    errno = 0;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) reportWriteFailure(path, err);
+    return ok;
+}
+
 int changeDir(const std::string& path) {
     return ::chdir(path.c_str()) == 0 ? 0 : -1;
 }

@@ -1,5 +1,6 @@
 // Small operations on message files and the platform: removing a byte range, appending a file,
-// dropping a final Ctrl-Z, CR LF to LF, a big-endian length, the current directory, the printer.
+// dropping a final Ctrl-Z, CR LF to LF, a big-endian length, closing a written file with its
+// report, the current directory, the printer.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,14 @@ long crlfToLf(const std::string& path);
 
 // Writes the value as four bytes, most significant first. 1 written, 0 failed.
 int putLength32(std::FILE* stream, uint32_t value);
+
+// Reports "Unable to write to PATH" with the system error text of 'err'.
+void reportWriteFailure(const std::string& path, int err);
+
+// Closes a file the caller has written to. 'ok' tells whether the writing went well and 'err' is
+// the errno of its failure; a failing close is a failure too. The first failure is reported as
+// reportWriteFailure does; true when there was none.
+bool closeWritten(std::FILE* file, const std::string& path, bool ok, int err);
 
 // Makes 'path' the current directory. 0 done, -1 failed.
 int changeDir(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "AreaList.h"
 #include "CaseFile.h"
+#include "FileOps.h"
 #include "FileScanner.h"
 #include "FileSignature.h"
 #include "MessageParser.h"
@@ -119,16 +120,7 @@ long indexArea(const std::string& msgPath, const std::string& idxPath, char kind
             out.clear();
         }
     }
-    errno = 0;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        errno = err;
-        storeError("Unable to write to " + idxPath + "\n" + lastErrorText());
-        return -1;
-    }
+    if (!closeWritten(f, idxPath, ok, err)) return -1;
     return entries.getCount();
 }
 
@@ -195,15 +187,7 @@ int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const s
             left -= static_cast<long>(n);
         }
     }
-    int err = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        errno = err;
-        storeError("Unable to write to " + bookmarkPath + "\n" + lastErrorText());
-    }
+    closeWritten(f, bookmarkPath, ok, ok ? 0 : errno);
     if (storeMemoryLow()) {
         storeError("Couldn't read in mail packet");
         return -1;

@@ -2,19 +2,13 @@
 
 #include "AreaList.h"
 #include "CaseFile.h"
+#include "FileOps.h"
 #include "MsgList.h"
 #include "StoreReporter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
-
-namespace {
-void reportWriteFailure(const std::string& path, int err) {
-    errno = err;
-    storeError("Unable to write to " + path + "\n" + lastErrorText());
-}
-} // namespace
 
 bool writeMarks(const std::string& bookmarkPath, TMsgCollection& list, int64_t runOffset) {
     const ccIndex count = list.getCount();
@@ -30,13 +24,7 @@ bool writeMarks(const std::string& bookmarkPath, TMsgCollection& list, int64_t r
     errno = 0;
     bool ok = runOffset >= 0 && ::fseeko(f, static_cast<off_t>(runOffset), SEEK_SET) == 0 &&
               std::fwrite(marks.data(), 1, marks.size(), f) == marks.size();
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) reportWriteFailure(bookmarkPath, err);
-    return ok;
+    return closeWritten(f, bookmarkPath, ok, errno);
 }
 
 bool markArea(const TAreaCollection& areas, ccIndex area, bool read,
@@ -63,13 +51,7 @@ bool markArea(const TAreaCollection& areas, ccIndex area, bool read,
         ok = ::fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 &&
              std::fwrite(marks.data(), 1, got, f) == got;
     if (got < marks.size()) ok = false;
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) reportWriteFailure(bookmarkPath, err);
-    return ok;
+    return closeWritten(f, bookmarkPath, ok, errno);
 }
 
 bool confirmMarkArea(const TAreaCollection& areas, ccIndex area, bool read,

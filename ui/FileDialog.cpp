@@ -10,6 +10,7 @@
 #include "Label.h"
 #include "MsgBox.h"
 #include "ScrollBar.h"
+#include "TextCut.h"
 
 #include <cerrno>
 #include <climits>
@@ -87,19 +88,6 @@ std::string extensionOf(const std::string& path) {
     return path.substr(dot);
 }
 
-// At most 'maxBytes' bytes of a text, never ending inside a character.
-std::string cutToBytes(const std::string& text, size_t maxBytes) {
-    size_t bytes = 0;
-    bool full = false;
-    decodeText(text, [&](char32_t, int len) {
-        if (!full && bytes + static_cast<size_t>(len) <= maxBytes)
-            bytes += static_cast<size_t>(len);
-        else
-            full = true;
-    });
-    return text.substr(0, bytes);
-}
-
 const char* const kInvalidDirText = "Invalid drive or directory.";
 const char* const kInvalidFileText = "Invalid file name.";
 } // namespace
@@ -134,27 +122,21 @@ TFileDialog::TFileDialog(const char* aWildCard, const char* aTitle, const char* 
     insert(new TLabel(TRect(2, 5, 8, 6), "~F~iles", fileList));
 
     TRect r(35, 3, 46, 5);
-    uint8_t flag = bfDefault;
     auto addButton = [&](const char* title, uint16_t command, uint8_t flags) {
         insert(new TButton(r, title, command, flags));
         r.move(0, 3);
     };
-    if (aOptions & fdOpenButton) {
-        addButton("~O~pen", cmFileOpen, flag);
+    // The first of the buttons the options ask for is the default.
+    uint8_t flag = bfDefault;
+    auto addOptional = [&](uint16_t option, const char* title, uint16_t command) {
+        if (!(aOptions & option)) return;
+        addButton(title, command, flag);
         flag = bfNormal;
-    }
-    if (aOptions & fdOKButton) {
-        addButton("O~K~", cmOK, flag);
-        flag = bfNormal;
-    }
-    if (aOptions & fdReplaceButton) {
-        addButton("~R~eplace", cmFileReplace, flag);
-        flag = bfNormal;
-    }
-    if (aOptions & fdClearButton) {
-        addButton("~C~lear", cmFileClear, flag);
-        flag = bfNormal;
-    }
+    };
+    addOptional(fdOpenButton, "~O~pen", cmFileOpen);
+    addOptional(fdOKButton, "O~K~", cmOK);
+    addOptional(fdReplaceButton, "~R~eplace", cmFileReplace);
+    addOptional(fdClearButton, "~C~lear", cmFileClear);
     addButton("Cancel", cmCancel, bfNormal);
     if (aOptions & fdHelpButton) addButton("Help", cmHelp, bfNormal);
 
@@ -202,7 +184,7 @@ void TFileDialog::getFileName(char* s, size_t size) {
     if (!s || size == 0) return;
     std::string path;
     getFileName(path);
-    std::string cut = cutToBytes(path, size - 1);
+    std::string cut = cutText(path, size - 1);
     std::memcpy(s, cut.data(), cut.size());
     s[cut.size()] = '\0';
 }
@@ -230,7 +212,7 @@ void TFileDialog::handleEvent(TEvent& event) {
         if (rec.directory) {
             changeDirectory(normalizePath(directory + rec.name), wildCard, cmFileOpen);
         } else {
-            fileName->data = cutToBytes(rec.name, static_cast<size_t>(fileName->maxLen));
+            fileName->data = cutText(rec.name, static_cast<size_t>(fileName->maxLen));
             fileName->selectAll(false);
             // As the default button would: Open in an open dialog, else OK.
             TEvent e = TEvent::command((dialogOptions & fdOpenButton) ? cmFileOpen : cmOK);
@@ -252,7 +234,7 @@ bool TFileDialog::changeDirectory(const std::string& dir, const std::string& wil
     }
     directory = d;
     wildCard = wild;
-    fileName->data = cutToBytes(wildCard, static_cast<size_t>(fileName->maxLen));
+    fileName->data = cutText(wildCard, static_cast<size_t>(fileName->maxLen));
     fileName->selectAll((fileName->state & sfSelected) != 0);
     readDirectory();
     if (command != cmFileInit) fileList->select();

@@ -1,22 +1,14 @@
 #include "FileInfoPane.h"
 
 #include "FileDialog.h"
+#include "TextCut.h"
 
 #include <cstdio>
 
 namespace {
 // The end of a text that fits 'width' cells (a long path shows its last part).
 std::string_view tailThatFits(std::string_view text, int width) {
-    int over = textWidth(text) - width;
-    if (over <= 0) return text;
-    size_t from = 0;
-    decodeText(text, [&](char32_t, int len) {
-        if (over > 0) {
-            from += static_cast<size_t>(len);
-            --over;
-        }
-    });
-    return text.substr(from);
+    return skipChars(text, textWidth(text) - width);
 }
 } // namespace
 

@@ -2,21 +2,7 @@
 
 #include "FileDialog.h"
 #include "FileList.h"
-
-namespace {
-// At most 'maxBytes' bytes of a text, never ending inside a character.
-std::string cutToBytes(const std::string& text, size_t maxBytes) {
-    size_t bytes = 0;
-    bool full = false;
-    decodeText(text, [&](char32_t, int len) {
-        if (!full && bytes + static_cast<size_t>(len) <= maxBytes)
-            bytes += static_cast<size_t>(len);
-        else
-            full = true;
-    });
-    return text.substr(0, bytes);
-}
-} // namespace
+#include "TextCut.h"
 
 TFileInputLine::TFileInputLine(const TRect& bounds, int aMaxLen) : TInputLine(bounds, aMaxLen) {
     eventMask |= evBroadcast;
@@ -34,6 +20,6 @@ void TFileInputLine::handleEvent(TEvent& event) {
         text += "/";
         if (dialog) text += dialog->wildCard;
     }
-    data = cutToBytes(text, static_cast<size_t>(maxLen));
+    data = cutText(text, static_cast<size_t>(maxLen));
     selectAll(false);
 }

@@ -3,6 +3,7 @@
 #include "Group.h"
 #include "Keys.h"
 #include "ScrollBar.h"
+#include "TextCut.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -64,18 +65,6 @@ void popChar(std::string& s) {
     });
     s.resize(last);
 }
-
-// The first 'maxChars' characters of a text.
-std::string firstChars(const std::string& text, int maxChars) {
-    size_t bytes = 0;
-    decodeText(text, [&](char32_t, int len) {
-        if (maxChars > 0) {
-            bytes += static_cast<size_t>(len);
-            --maxChars;
-        }
-    });
-    return text.substr(0, bytes);
-}
 } // namespace
 
 bool isWild(std::string_view pattern) {
@@ -102,7 +91,7 @@ void TFileList::focusItem(int item) {
 std::string TFileList::getText(int item, int maxLen) {
     if (item < 0 || item >= static_cast<int>(entries.size())) return {};
     const TSearchRec& e = entries[item];
-    return firstChars(e.directory ? e.name + "/" : e.name, maxLen);
+    return std::string(firstChars(e.directory ? e.name + "/" : e.name, maxLen));
 }
 
 void TFileList::selectItem(int item) {

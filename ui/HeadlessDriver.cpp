@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 THeadlessDriver& THeadlessDriver::install(int width, int height) {
     auto d = std::make_unique<THeadlessDriver>(width, height);
@@ -13,12 +14,24 @@ THeadlessDriver& THeadlessDriver::install(int width, int height) {
     return ref;
 }
 
+void THeadlessDriver::stages(std::vector<Stage> list) {
+    auto all = std::make_shared<std::vector<Stage>>(std::move(list));
+    size_t next = 0;
+    onEmpty = [all, next](THeadlessDriver& drv) mutable {
+        Stage stage = (*all)[next++];
+        bool last = next == all->size();
+        stage(drv);
+        if (last) drv.onEmpty = nullptr; // destroys this closure: nothing may follow
+    };
+}
+
 void THeadlessDriver::postKey(uint16_t keyCode, uint16_t controlKeyState) {
     events_.push_back(TEvent::key(keyCode, controlKeyState));
 }
 
 void THeadlessDriver::postText(const std::string& text) {
-    for (unsigned char c : text) postKey(keyCodeOfChar(c));
+    for (unsigned char c : text)
+        postKey(keyCodeOfChar(c));
 }
 
 void THeadlessDriver::postClick(TPoint where, bool doubleClick) {
@@ -77,11 +90,14 @@ void THeadlessDriver::setCursor(TPoint where, bool visible, bool) {
 
 std::string THeadlessDriver::text(int x, int y, int width) const {
     std::string s;
-    for (int i = x; i < x + width; ++i) s += toUtf8(charAt(i, y));
+    for (int i = x; i < x + width; ++i)
+        s += toUtf8(charAt(i, y));
     return s;
 }
 
-std::string THeadlessDriver::rowText(int y) const { return text(0, y, shownWidth_); }
+std::string THeadlessDriver::rowText(int y) const {
+    return text(0, y, shownWidth_);
+}
 
 char32_t THeadlessDriver::charAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= shownWidth_) return 0;

@@ -6,9 +6,10 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class THeadlessDriver : public TDriver {
-public:
+  public:
     explicit THeadlessDriver(int width = 80, int height = 25) : size_{width, height} {}
 
     // Installs a new headless driver as the program's device and returns it.
@@ -16,7 +17,7 @@ public:
 
     // The script.
     void postKey(uint16_t keyCode, uint16_t controlKeyState = 0);
-    void postText(const std::string& text); // one key per ASCII character
+    void postText(const std::string& text);                 // one key per ASCII character
     void postClick(TPoint where, bool doubleClick = false); // left button down and up
     void postMouse(uint16_t what, TPoint where, uint8_t buttons = mbLeftButton);
     void postWheel(TPoint where, int8_t direction);
@@ -28,8 +29,14 @@ public:
     // modal run and post more events. A modal run that stays without events aborts the test.
     std::function<void(THeadlessDriver&)> onEmpty;
 
+    // One step of a staged run: looks at the screen and posts the next events.
+    using Stage = std::function<void(THeadlessDriver&)>;
+    // Sets onEmpty to run the stages one at a time, each when the script is empty; the last one
+    // clears onEmpty, so that a run still waiting for events after it aborts.
+    void stages(std::vector<Stage> list);
+
     // The screen as last flushed.
-    std::string rowText(int y) const;           // UTF-8 text of a row
+    std::string rowText(int y) const; // UTF-8 text of a row
     std::string text(int x, int y, int width) const;
     uint8_t attr(int x, int y) const;
     char32_t charAt(int x, int y) const;
@@ -51,7 +58,7 @@ public:
 
     bool color = true;
 
-private:
+  private:
     TPoint size_;
     std::deque<TEvent> events_;
     std::vector<TScreenCell> shown_;

@@ -2,22 +2,9 @@
 
 #include "Keys.h"
 #include "ScrollBar.h"
+#include "TextCut.h"
 
 #include <algorithm>
-
-namespace {
-// The text after its first 'n' characters (a multi-byte character counts as one).
-std::string_view skipChars(std::string_view text, int n) {
-    size_t from = 0;
-    decodeText(text, [&](char32_t, int len) {
-        if (n > 0) {
-            from += static_cast<size_t>(len);
-            --n;
-        }
-    });
-    return text.substr(from);
-}
-} // namespace
 
 THelpViewer::THelpViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar,
                          THelpFile* aHelpFile, uint16_t context)

@@ -5,23 +5,11 @@
 #include "HistoryWindow.h"
 #include "InputLine.h"
 #include "Keys.h"
+#include "TextCut.h"
 
 #include <algorithm>
 
 namespace {
-// At most 'maxBytes' bytes of a text, never ending inside a character.
-std::string cutToBytes(const std::string& text, size_t maxBytes) {
-    size_t bytes = 0;
-    bool full = false;
-    decodeText(text, [&](char32_t, int len) {
-        if (!full && bytes + static_cast<size_t>(len) <= maxBytes)
-            bytes += static_cast<size_t>(len);
-        else
-            full = true;
-    });
-    return text.substr(0, bytes);
-}
-
 // Rows of entries the drop-down list shows: at least enough for its scroll bar's arrows and
 // one step between them, at most six.
 constexpr int kMinListRows = 3;
@@ -79,7 +67,7 @@ void THistory::openList() {
     THistoryWindow* w = initHistoryWindow(r);
     if (!w) return;
     if (owner->execView(w) == cmOK) {
-        link->data = cutToBytes(w->getSelection(), static_cast<size_t>(link->maxLen));
+        link->data = cutText(w->getSelection(), static_cast<size_t>(link->maxLen));
         link->selectAll(true);
         link->drawView();
     }

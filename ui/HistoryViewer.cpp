@@ -3,22 +3,9 @@
 #include "History.h"
 #include "Keys.h"
 #include "ScrollBar.h"
+#include "TextCut.h"
 
 #include <algorithm>
-
-namespace {
-// The first 'maxChars' characters of a text.
-std::string firstChars(const std::string& text, int maxChars) {
-    size_t bytes = 0;
-    decodeText(text, [&](char32_t, int len) {
-        if (maxChars > 0) {
-            bytes += static_cast<size_t>(len);
-            --maxChars;
-        }
-    });
-    return text.substr(0, bytes);
-}
-} // namespace
 
 THistoryViewer::THistoryViewer(const TRect& bounds, TScrollBar* aHScrollBar,
                                TScrollBar* aVScrollBar, uint8_t aHistoryId)
@@ -35,7 +22,7 @@ TPalette& THistoryViewer::getPalette() const {
 }
 
 std::string THistoryViewer::getText(int item, int maxLen) {
-    return firstChars(historyStr(historyId, item), maxLen);
+    return std::string(firstChars(historyStr(historyId, item), maxLen));
 }
 
 void THistoryViewer::handleEvent(TEvent& event) {

@@ -3,13 +3,13 @@
 #include "Button.h"
 #include "DeskTop.h"
 #include "Dialog.h"
+#include "FormatText.h"
 #include "InputLine.h"
 #include "Label.h"
 #include "Program.h"
 #include "StaticText.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -69,12 +69,7 @@ uint16_t messageBox(const std::string& msg, uint16_t aOptions) {
 uint16_t messageBox(uint16_t aOptions, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string msg(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(msg.data(), msg.size() + 1, fmt, ap);
+    std::string msg = vformatText(fmt, ap);
     va_end(ap);
     return messageBox(msg, aOptions);
 }

@@ -1,7 +1,8 @@
 #include "StaticText.h"
 
+#include "FormatText.h"
+
 #include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -84,13 +85,7 @@ TParamText::TParamText(const TRect& bounds) : TStaticText(bounds, "") {}
 void TParamText::setText(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(s.data(), s.size() + 1, fmt, ap);
+    text = vformatText(fmt, ap);
     va_end(ap);
-    text = std::move(s);
     drawView();
 }

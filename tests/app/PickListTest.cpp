@@ -1,5 +1,6 @@
 #include "PickList.h"
 
+#include "AppFixture.h"
 #include "FileSignature.h"
 #include "HeadlessDriver.h"
 #include "Keys.h"
@@ -9,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,15 +22,12 @@ const std::string kSignature(FileSignature, fileSignatureSize);
 struct PickListTest : ::testing::Test {
     THeadlessDriver& d = THeadlessDriver::install(80, 25);
     TApplication app;
-    fs::path dir;
-    std::string path;
+    fs::path dir = apptest::makeScratchDir();
+    std::string path = (dir / "KELVARA.PL1").string();
     // What message boxes showed, inside their frames with blanks removed; one entry per box.
     std::vector<std::string> messages;
 
     PickListTest() {
-        std::string tmpl = (fs::temp_directory_path() / "picklist.XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-        path = (dir / "KELVARA.PL1").string();
         // Every message box is read and closed with Enter.
         d.onEmpty = [this](THeadlessDriver& drv) {
             messages.push_back(boxText(drv));
@@ -61,15 +58,8 @@ struct PickListTest : ::testing::Test {
         return out;
     }
 
-    void writeFile(const std::string& bytes) const {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    std::string readFile() const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void writeFile(const std::string& bytes) const { apptest::writeFile(path, bytes); }
+    std::string readFile() const { return apptest::readFile(path); }
     static std::vector<std::string> texts(TPickList& list) {
         std::vector<std::string> out;
         for (ccIndex i = 0; i < list.getCount(); ++i)

@@ -1,5 +1,6 @@
 #include "PickWindow.h"
 
+#include "AppFixture.h"
 #include "Commands.h"
 #include "DeskTop.h"
 #include "Dialog.h"
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,14 +32,9 @@ const std::string kSignature(FileSignature, fileSignatureSize);
 struct PickWindowTest : ::testing::Test {
     THeadlessDriver& d = THeadlessDriver::install(80, 25);
     TApplication app;
-    fs::path dir;
-    std::string path;
+    fs::path dir = apptest::makeScratchDir();
+    std::string path = (dir / "KELVARA.PL1").string();
 
-    PickWindowTest() {
-        std::string tmpl = (fs::temp_directory_path() / "pickwindow.XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-        path = (dir / "KELVARA.PL1").string();
-    }
     ~PickWindowTest() override {
         d.onEmpty = nullptr;
         fs::remove_all(dir);
@@ -51,12 +46,7 @@ struct PickWindowTest : ::testing::Test {
         for (const auto& e : entries)
             out << e << '\n';
     }
-    std::string readFile() const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string readFile() const { return apptest::readFile(path); }
     static TEvent letter(char c) {
         return TEvent::key(keyCodeOfChar(static_cast<unsigned char>(c)));
     }

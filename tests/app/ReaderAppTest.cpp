@@ -2,6 +2,7 @@
 // mouse buttons it ignores, help on F1, the packet-name view and the end on Esc.
 #include "ReaderApp.h"
 
+#include "AppFixture.h"
 #include "Commands.h"
 #include "Filename.h"
 #include "HeadlessDriver.h"
@@ -12,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,32 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ReaderAppTest : ::testing::Test {
-    THeadlessDriver& d = THeadlessDriver::install(80, 25);
-    std::string dir = [] {
-        char name[] = "/tmp/kraXXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-
-    ReaderAppTest() { setupPath = dir + "/KELVARA.CFG"; }
-    ~ReaderAppTest() override { fs::remove_all(dir); }
-
+struct ReaderAppTest : apptest::ProgramTest {
     // Writes a valid setup file so that the program starts without questions.
     void haveSetup() {
-        d.postKey(kbEnter); // the no-setup message
+        d.postKey(kbEnter);      // the no-setup message
         delete new TReaderApp(); // writes the file at the end
         ASSERT_TRUE(fs::exists(setupPath));
-    }
-
-    // Runs the program; 'steps' run one after the other whenever it waits for input.
-    void run(TReaderApp& app, std::vector<std::function<void()>> steps) {
-        size_t next = 0;
-        d.onEmpty = [&](THeadlessDriver&) {
-            if (next < steps.size()) steps[next++]();
-        };
-        app.run();
-        d.onEmpty = nullptr;
-        EXPECT_EQ(next, steps.size()) << "the program ended before all steps ran";
     }
 };
 
@@ -56,7 +35,8 @@ TEST_F(ReaderAppTest, FirstStartExplainsThenOpensDirectoriesAndEscEndsWithTheSet
     std::string seen;
     d.onEmpty = [&](THeadlessDriver& h) {
         if (seen.empty()) {
-            for (int y = 0; y < 25; ++y) seen += h.rowText(y);
+            for (int y = 0; y < 25; ++y)
+                seen += h.rowText(y);
             h.postKey(kbEnter);
         }
     };
@@ -64,13 +44,13 @@ TEST_F(ReaderAppTest, FirstStartExplainsThenOpensDirectoriesAndEscEndsWithTheSet
     d.onEmpty = nullptr;
     EXPECT_NE(seen.find("No setup file found. Please enter"), std::string::npos) << seen;
     run(*app, {[&] {
-                  EXPECT_NE(d.rowText(5).find("Directories & Utilities"), std::string::npos);
-                  d.postKey(kbEsc);
-              },
-              [&] {
-                  fs::remove(setupPath);
-                  d.postKey(kbEsc); // on the empty desktop: the end
-              }});
+                   EXPECT_NE(d.rowText(5).find("Directories & Utilities"), std::string::npos);
+                   d.postKey(kbEsc);
+               },
+               [&] {
+                   fs::remove(setupPath);
+                   d.postKey(kbEsc); // on the empty desktop: the end
+               }});
     app.reset();
     EXPECT_EQ(fs::file_size(setupPath), 674u) << "the setup is written at the end";
 }
@@ -86,8 +66,8 @@ TEST_F(ReaderAppTest, StatusLineFollowsTheHelpContext) {
         return h.rowText(24);
     };
     std::string main = statusFor(hcMainScreen);
-    for (const char* item : {"F3 New Packet", "F4 Read Mail", "F6 Read Stored", "F7 Send Mail",
-                             "F8 Review Replies"})
+    for (const char* item :
+         {"F3 New Packet", "F4 Read Mail", "F6 Read Stored", "F7 Send Mail", "F8 Review Replies"})
         EXPECT_NE(main.find(item), std::string::npos) << item;
     EXPECT_EQ(main.find("F10"), std::string::npos);
     EXPECT_EQ(main.find("F1 Help"), std::string::npos);
@@ -113,50 +93,49 @@ TEST_F(ReaderAppTest, StatusLineFollowsTheHelpContext) {
 TEST_F(ReaderAppTest, RadioButtonsShowTheHintOfTheirIndex) {
     haveSetup();
     TReaderApp app;
-    run(app, {[&] { d.postKey(kbAltS); },
-              [&] { d.postKey(keyCodeOfChar('m')); }, // Message Options
-              [&] {
-                  // Tab to the reading style, then its second button.
-                  for (int i = 0; i < 4; ++i) d.postKey(kbTab);
-              },
-              [] {}, // the status line follows when the program is idle
-              [&] {
-                  EXPECT_NE(d.rowText(24).find("Returns to message index after each message"),
-                            std::string::npos)
-                      << d.rowText(24);
-                  d.postKey(kbDown);
-              },
-              [] {},
-              [&] {
-                  EXPECT_NE(d.rowText(24).find("Press Esc to go to message index"),
-                            std::string::npos)
-                      << d.rowText(24);
-                  d.postKey(kbEsc);
-              },
-              [&] { d.postKey(kbEsc); }});
+    run(app,
+        {[&] { d.postKey(kbAltS); }, [&] { d.postKey(keyCodeOfChar('m')); }, // Message Options
+         [&] {
+             // Tab to the reading style, then its second button.
+             for (int i = 0; i < 4; ++i)
+                 d.postKey(kbTab);
+         },
+         [] {}, // the status line follows when the program is idle
+         [&] {
+             EXPECT_NE(d.rowText(24).find("Returns to message index after each message"),
+                       std::string::npos)
+                 << d.rowText(24);
+             d.postKey(kbDown);
+         },
+         [] {},
+         [&] {
+             EXPECT_NE(d.rowText(24).find("Press Esc to go to message index"), std::string::npos)
+                 << d.rowText(24);
+             d.postKey(kbEsc);
+         },
+         [&] { d.postKey(kbEsc); }});
 }
 
 TEST_F(ReaderAppTest, RightAndTwoButtonClicksDoNothing) {
     haveSetup();
     TReaderApp app;
-    run(app, {[&] {
-                  d.postEvent(TEvent::mouseEvent(evMouseDown, {3, 0}, mbRightButton));
-                  d.postEvent(TEvent::mouseEvent(evMouseUp, {3, 0}, 0));
-                  d.postEvent(
-                      TEvent::mouseEvent(evMouseDown, {3, 0}, mbLeftButton | mbRightButton));
-                  d.postEvent(TEvent::mouseEvent(evMouseUp, {3, 0}, 0));
-              },
-              [&] {
-                  EXPECT_EQ(d.rowText(2).find("New Packet"), std::string::npos)
-                      << "a menu opened";
-                  d.postClick({3, 0});
-              },
-              [&] {
-                  EXPECT_NE(d.rowText(2).find("New Packet"), std::string::npos)
-                      << "the left button opens the menu";
-                  d.postKey(kbEsc);
-              },
-              [&] { d.postKey(kbEsc); }});
+    run(app,
+        {[&] {
+             d.postEvent(TEvent::mouseEvent(evMouseDown, {3, 0}, mbRightButton));
+             d.postEvent(TEvent::mouseEvent(evMouseUp, {3, 0}, 0));
+             d.postEvent(TEvent::mouseEvent(evMouseDown, {3, 0}, mbLeftButton | mbRightButton));
+             d.postEvent(TEvent::mouseEvent(evMouseUp, {3, 0}, 0));
+         },
+         [&] {
+             EXPECT_EQ(d.rowText(2).find("New Packet"), std::string::npos) << "a menu opened";
+             d.postClick({3, 0});
+         },
+         [&] {
+             EXPECT_NE(d.rowText(2).find("New Packet"), std::string::npos)
+                 << "the left button opens the menu";
+             d.postKey(kbEsc);
+         },
+         [&] { d.postKey(kbEsc); }});
 }
 
 TEST_F(ReaderAppTest, HelpWithoutItsFileSaysSoAndOpensNoWindow) {
@@ -165,7 +144,8 @@ TEST_F(ReaderAppTest, HelpWithoutItsFileSaysSoAndOpensNoWindow) {
     run(app, {[&] { d.postKey(kbF1); },
               [&] {
                   std::string all;
-                  for (int y = 0; y < 25; ++y) all += d.rowText(y) + "\n";
+                  for (int y = 0; y < 25; ++y)
+                      all += d.rowText(y) + "\n";
                   EXPECT_NE(all.find("Could not open help file"), std::string::npos) << all;
                   d.postKey(kbEnter);
               },

@@ -1,6 +1,7 @@
 // Restore Indexes from the menu command: the indexing window stays on the screen while the
 // packet is indexed, the store's messages appear as message boxes, and the packet state that
 // Read News then loads names the rebuilt packet.
+#include "AppFixture.h"
 #include "AreaList.h"
 #include "Commands.h"
 #include "Filename.h"
@@ -12,11 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,18 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RestoreIndexesTest : ::testing::Test {
-    THeadlessDriver& d = THeadlessDriver::install(80, 25);
-    std::string dir = [] {
-        char name[] = "/tmp/kriXXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-
-    RestoreIndexesTest() { setupPath = dir + "/KELVARA.CFG"; }
-    ~RestoreIndexesTest() override { fs::remove_all(dir); }
-
+struct RestoreIndexesTest : apptest::ProgramTest {
     void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+        apptest::writeFile(dir + "/" + name, bytes);
     }
 
     std::string screen() {
@@ -50,16 +39,6 @@ struct RestoreIndexesTest : ::testing::Test {
         for (int y = 1; y < 24; ++y)
             if (d.text(17, y, 1) == "\u2554" && d.text(61, y, 1) == "\u2557") return true;
         return false;
-    }
-
-    void run(TReaderApp& app, std::vector<std::function<void()>> steps) {
-        size_t next = 0;
-        d.onEmpty = [&](THeadlessDriver&) {
-            if (next < steps.size()) steps[next++]();
-        };
-        app.run();
-        d.onEmpty = nullptr;
-        EXPECT_EQ(next, steps.size()) << "the program ended before all steps ran";
     }
 };
 

@@ -1,5 +1,6 @@
 #include "SetupDialogs.h"
 
+#include "AppFixture.h"
 #include "AppPalette.h"
 
 #include "DeskTop.h"
@@ -12,12 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,31 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using apptest::field;
+using apptest::readFile;
 
-std::string field(const std::string& text, size_t size) {
-    std::string f(text);
-    f.resize(size, '\0');
-    return f;
-}
-
-struct SetupDialogsTest : ::testing::Test {
-    THeadlessDriver& d = THeadlessDriver::install(80, 25);
-    TApplication app;
+struct SetupDialogsTest : apptest::SetupStoreTest {
     TDeskTop* desk = TProgram::deskTop;
-    std::string dir = [] {
-        char name[] = "/tmp/kvXXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-    std::string path = dir + "/K.CFG";
-    SetupRecord rec{};
-    TPalette palette = readerPalette(apColor);
-    int16_t area = 0;
-    int16_t msg = 0;
-    SetupStore store{path, rec, palette, area, msg};
 
     SetupDialogsTest() {
         std::strcpy(rec.paths.downloadDir, "down");
@@ -59,7 +36,6 @@ struct SetupDialogsTest : ::testing::Test {
         std::strcpy(rec.options.quoteChars, ":_");
         rec.options.threadingStyle = 2;
     }
-    ~SetupDialogsTest() override { fs::remove_all(dir); }
 
     // Runs a dialog on the desktop over a data record of its own size.
     std::string run(TDialog* dlg, std::string record) {

@@ -1,5 +1,6 @@
 #include "SetupRecord.h"
 
+#include "AppFixture.h"
 #include "AppPalette.h"
 #include "FileSignature.h"
 
@@ -10,48 +11,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using apptest::field;
+using apptest::readFile;
+using apptest::writeFile;
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string field(const char* text, size_t size) {
-    std::string f(text);
-    f.resize(size, '\0');
-    return f;
-}
-
-struct SetupRecordTest : ::testing::Test {
-    THeadlessDriver& d = THeadlessDriver::install(80, 25);
-    TApplication app;
-    std::string dir = [] {
-        char name[] = "/tmp/kvXXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-    std::string path = dir + "/K.CFG";
-    SetupRecord rec{};
-    TPalette palette = readerPalette(apColor);
-    int16_t area = 0;
-    int16_t msg = 0;
-    SetupStore store{path, rec, palette, area, msg};
-
-    ~SetupRecordTest() override { fs::remove_all(dir); }
-
+struct SetupRecordTest : apptest::SetupStoreTest {
     // Answers the next message box with Enter; 'shown' gets the text inside the box with all
     // blanks taken out, so that the word wrap does not matter.
     std::string shown;

@@ -22,8 +22,12 @@ wait_gone() {
     done
     return 1
 }
-# Starts a command in an 80x25 terminal.
+# Starts a command in an 80x25 terminal, each time on a server of its own: a new server on the
+# socket of one just killed may lose the race for it.
+starts=0
 run_in_tmux() {
     tmux -L "$sock" kill-server 2>/dev/null
+    starts=$((starts + 1))
+    sock=kelvara-e2e-$$-$starts
     tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 "$1" || fail "tmux did not start"
 }

@@ -4,37 +4,24 @@
 #include "AreaList.h"
 #include "FileScanner.h"
 #include "FileSignature.h"
+#include "FuzzSupport.h"
 #include "IndexReader.h"
 #include "Indexer.h"
 #include "MessageParser.h"
 #include "MsgList.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
-// The prefix of this run's files: memory-backed when the system has it, as the target writes
-// them on every input; they are removed after each input.
+using fuzz::check;
+using fuzz::putFile;
+
 std::string scratch() {
-    static const std::string prefix =
-        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_index_area." +
-        std::to_string(::getpid());
+    static const std::string prefix = fuzz::scratchPrefix("fuzz_index_area");
     return prefix;
-}
-
-void put(const std::string& path, const void* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
 }
 } // namespace
 
@@ -45,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t bufferSize = 16 + size_t{data[1]} * 7;
     const std::string msg = scratch() + ".msg", idx = scratch() + ".idx", bmk = scratch() + ".bkm";
     const int64_t fileSize = static_cast<int64_t>(size - 2);
-    put(msg, data + 2, size - 2);
+    putFile(msg, data + 2, size - 2);
     ::unlink(idx.c_str());
 
     TIndexCollection entries;
@@ -70,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n > 0) {
         std::string marks(FileSignature, fileSignatureSize);
         marks.append(static_cast<size_t>(n), '\0');
-        put(bmk, marks.data(), marks.size());
+        putFile(bmk, marks.data(), marks.size());
         TMsgCollection list;
         check(readIndex(list, idx, bmk, 35, n) == 1);
         check(list.getCount() == n);

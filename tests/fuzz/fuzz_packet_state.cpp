@@ -1,11 +1,11 @@
 // Reads arbitrary bytes as a packet state file; whatever loads must be written and read back
 // unchanged (titles cut to 79 bytes).
 #include "AreaList.h"
+#include "FuzzSupport.h"
 #include "PacketState.h"
 #include "StoreReporter.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -16,9 +16,7 @@ struct SilentReporter : StoreReporter {
     bool memoryLow() override { return false; }
 };
 
-void check(bool ok) {
-    if (!ok) std::abort();
-}
+using fuzz::check;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,6 +2,7 @@
 // first bytes pick, against small kill lists; then stores the marks back.
 #include "AreaList.h"
 #include "FileSignature.h"
+#include "FuzzSupport.h"
 #include "IndexReader.h"
 #include "KillMatch.h"
 #include "Marks.h"
@@ -12,30 +13,17 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
-// The prefix of this run's files: memory-backed when the system has it, as the target writes
-// them on every input; they are removed after each input.
+using fuzz::check;
+using fuzz::putFile;
+
 std::string scratch() {
-    static const std::string prefix =
-        std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/fuzz_read_index." +
-        std::to_string(::getpid());
+    static const std::string prefix = fuzz::scratchPrefix("fuzz_read_index");
     return prefix;
-}
-
-void put(const std::string& path, const void* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
-}
-
-void check(bool ok) {
-    if (!ok) std::abort();
 }
 } // namespace
 
@@ -60,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const long runLength = data[2] == 0xFF ? -1 : data[2];
 
     const std::string idx = scratch() + ".idx", bmk = scratch() + ".bkm";
-    put(idx, data + 3, size - 3);
+    putFile(idx, data + 3, size - 3);
     std::string marks(FileSignature, fileSignatureSize);
     for (size_t i = 0; i < markBytes; ++i)
         marks += static_cast<char>(i * 37);
-    put(bmk, marks.data(), marks.size());
+    putFile(bmk, marks.data(), marks.size());
 
     TMsgCollection list;
     int r = readIndex(list, idx, bmk, 35, runLength);

@@ -75,7 +75,7 @@ TEST_F(MsgListTest, TheListPagesByWholeScreensAndAlwaysShowsTheFocusedRow) {
         });
     }
     list.push_back([](THeadlessDriver& drv) { drv.postKey(kbEsc); });
-    stages(d, std::move(list));
+    d.stages(std::move(list));
     EXPECT_EQ(TProgram::deskTop->execView(&dialog), listLeave);
 }
 
@@ -143,13 +143,13 @@ TEST_F(MsgListTest, OnALargerScreenTheListsFillTheDesktopAndFollowIt) {
     TMsgListDialog dialog("Newsgroup: test", messages);
     EXPECT_EQ(dialog.getBounds(), TRect(0, 0, 100, 38));
     EXPECT_EQ(dialog.list->size.y, 36);
-    stages(big, {[](THeadlessDriver& drv) { drv.resizeTo(120, 50); },
-                 [&](THeadlessDriver& drv) {
-                     EXPECT_EQ(dialog.getBounds(), TRect(0, 0, 120, 48));
-                     EXPECT_EQ(dialog.list->getBounds(), TRect(1, 1, 118, 47));
-                     EXPECT_NE(drv.rowText(47).find("s045"), std::string::npos);
-                     drv.postKey(kbEsc);
-                 }});
+    big.stages({[](THeadlessDriver& drv) { drv.resizeTo(120, 50); },
+                [&](THeadlessDriver& drv) {
+                    EXPECT_EQ(dialog.getBounds(), TRect(0, 0, 120, 48));
+                    EXPECT_EQ(dialog.list->getBounds(), TRect(1, 1, 118, 47));
+                    EXPECT_NE(drv.rowText(47).find("s045"), std::string::npos);
+                    drv.postKey(kbEsc);
+                }});
     TProgram::deskTop->execView(&dialog);
 }
 

@@ -76,26 +76,26 @@ TEST_F(MsgViewerTest, QuotedLinesAndTheSignature) {
     message(colourMessage);
     auto w = window();
     TMsgViewer* v = w->viewer;
-    stages(d, {[&](THeadlessDriver& drv) {
-                   ASSERT_EQ(v->delta.y, 3); // opens on the body
-                   const std::pair<int, uint8_t> expected[] = {
-                       {3, textAttr},    {4, quotedAttr}, {5, quotedAttr}, {6, quotedAttr},
-                       {7, quotedAttr},  {8, textAttr},   {9, textAttr},   {10, textAttr},
-                       {11, quotedAttr}, {14, textAttr},  {15, textAttr},  {16, textAttr}};
-                   for (auto [line, attr] : expected)
-                       EXPECT_EQ(attrOf(v, line), attr) << line;
-                   EXPECT_EQ(textOf(v, 4).substr(0, 8), "> quoted");
-                   for (int i = 0; i < 12; ++i)
-                       drv.postKey(kbDown);
-               },
-               [&](THeadlessDriver& drv) {
-                   // With the "--" line scrolled off, nothing stops the quote colouring.
-                   ASSERT_EQ(v->delta.y, 15);
-                   EXPECT_EQ(attrOf(v, 15), quotedAttr);
-                   EXPECT_EQ(attrOf(v, 16), quotedAttr);
-                   EXPECT_EQ(attrOf(v, 17), textAttr);
-                   drv.postKey(kbEsc);
-               }});
+    d.stages({[&](THeadlessDriver& drv) {
+                  ASSERT_EQ(v->delta.y, 3); // opens on the body
+                  const std::pair<int, uint8_t> expected[] = {
+                      {3, textAttr},    {4, quotedAttr}, {5, quotedAttr}, {6, quotedAttr},
+                      {7, quotedAttr},  {8, textAttr},   {9, textAttr},   {10, textAttr},
+                      {11, quotedAttr}, {14, textAttr},  {15, textAttr},  {16, textAttr}};
+                  for (auto [line, attr] : expected)
+                      EXPECT_EQ(attrOf(v, line), attr) << line;
+                  EXPECT_EQ(textOf(v, 4).substr(0, 8), "> quoted");
+                  for (int i = 0; i < 12; ++i)
+                      drv.postKey(kbDown);
+              },
+              [&](THeadlessDriver& drv) {
+                  // With the "--" line scrolled off, nothing stops the quote colouring.
+                  ASSERT_EQ(v->delta.y, 15);
+                  EXPECT_EQ(attrOf(v, 15), quotedAttr);
+                  EXPECT_EQ(attrOf(v, 16), quotedAttr);
+                  EXPECT_EQ(attrOf(v, 17), textAttr);
+                  drv.postKey(kbEsc);
+              }});
     TProgram::deskTop->execView(w.get());
 }
 
@@ -105,25 +105,25 @@ TEST_F(MsgViewerTest, MarkedBlockAndSearchHitAreHighlighted) {
     auto w = window();
     TMsgViewer* v = w->viewer;
     ASSERT_EQ(v->lines->hitLine, 1);
-    stages(d, {[&](THeadlessDriver& drv) {
-                   drv.postText("b"); // the bottom row: line 3 + 17 - 1
-                   drv.postKey(kbDown);
-                   drv.postText("t");
-                   drv.postKey(kbUp);
-                   drv.postKey(kbUp);
-                   drv.postKey(kbUp);
-               },
-               [&](THeadlessDriver& drv) {
-                   ASSERT_EQ(v->delta.y, 1);
-                   EXPECT_EQ(v->markTop, 4);
-                   EXPECT_EQ(v->markBottom, 19);
-                   EXPECT_EQ(attrOf(v, 1), highAttr); // the hit
-                   EXPECT_EQ(attrOf(v, 2), textAttr);
-                   EXPECT_EQ(attrOf(v, 3), textAttr);
-                   EXPECT_EQ(attrOf(v, 4), highAttr); // quoted, but inside the block
-                   EXPECT_EQ(attrOf(v, 11), highAttr);
-                   drv.postKey(kbEsc);
-               }});
+    d.stages({[&](THeadlessDriver& drv) {
+                  drv.postText("b"); // the bottom row: line 3 + 17 - 1
+                  drv.postKey(kbDown);
+                  drv.postText("t");
+                  drv.postKey(kbUp);
+                  drv.postKey(kbUp);
+                  drv.postKey(kbUp);
+              },
+              [&](THeadlessDriver& drv) {
+                  ASSERT_EQ(v->delta.y, 1);
+                  EXPECT_EQ(v->markTop, 4);
+                  EXPECT_EQ(v->markBottom, 19);
+                  EXPECT_EQ(attrOf(v, 1), highAttr); // the hit
+                  EXPECT_EQ(attrOf(v, 2), textAttr);
+                  EXPECT_EQ(attrOf(v, 3), textAttr);
+                  EXPECT_EQ(attrOf(v, 4), highAttr); // quoted, but inside the block
+                  EXPECT_EQ(attrOf(v, 11), highAttr);
+                  drv.postKey(kbEsc);
+              }});
     TProgram::deskTop->execView(w.get());
 }
 
@@ -157,35 +157,35 @@ TEST_F(MsgViewerTest, SpacePagesHomeGoesToTheBodyAndTheLastLineCanReachTheTop) {
     result = 7;
     auto w = window();
     TMsgViewer* v = w->viewer;
-    stages(d, {[&](THeadlessDriver& drv) {
-                   EXPECT_EQ(v->delta.y, 3);
-                   drv.postKey(kbSpace);
-               },
-               [&](THeadlessDriver& drv) {
-                   EXPECT_EQ(v->delta.y, 3 + 16);
-                   drv.postKey(kbRight);
-                   drv.postKey(kbRight);
-               },
-               [&](THeadlessDriver& drv) {
-                   EXPECT_EQ(v->delta.x, 2);
-                   drv.postKey(kbHome);
-               },
-               [&](THeadlessDriver& drv) {
-                   EXPECT_EQ(v->delta, TPoint(0, 3));
-                   drv.postKey(kbCtrlPgDn);
-               },
-               [&](THeadlessDriver& drv) {
-                   EXPECT_EQ(v->delta.y, 62);
-                   EXPECT_EQ(textOf(v, 62).substr(0, 7), "body 59");
-                   drv.postKey(kbHome);
-                   drv.postKey(kbSpace); // 3 -> 19 -> 35 -> 51, the last page
-                   drv.postKey(kbSpace);
-                   drv.postKey(kbSpace);
-               },
-               [&](THeadlessDriver& drv) {
-                   EXPECT_EQ(v->delta.y, 51);
-                   drv.postKey(kbSpace); // the end of the text: on to the next message
-               }});
+    d.stages({[&](THeadlessDriver& drv) {
+                  EXPECT_EQ(v->delta.y, 3);
+                  drv.postKey(kbSpace);
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(v->delta.y, 3 + 16);
+                  drv.postKey(kbRight);
+                  drv.postKey(kbRight);
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(v->delta.x, 2);
+                  drv.postKey(kbHome);
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(v->delta, TPoint(0, 3));
+                  drv.postKey(kbCtrlPgDn);
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(v->delta.y, 62);
+                  EXPECT_EQ(textOf(v, 62).substr(0, 7), "body 59");
+                  drv.postKey(kbHome);
+                  drv.postKey(kbSpace); // 3 -> 19 -> 35 -> 51, the last page
+                  drv.postKey(kbSpace);
+                  drv.postKey(kbSpace);
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(v->delta.y, 51);
+                  drv.postKey(kbSpace); // the end of the text: on to the next message
+              }});
     TProgram::deskTop->execView(w.get());
     EXPECT_EQ(result, 7); // left as Enter leaves it
     EXPECT_EQ(v->delta.y, 51);

@@ -39,49 +39,48 @@ struct MsgWindowTest : ScreenTest {
 TEST_F(MsgWindowTest, HeaderPanel) {
     entry.flags = msgRead | msgSaved;
     auto w = window();
-    stages(d, {[&](THeadlessDriver& drv) {
-               // The window covers the desktop (rows 1 to 23); its panel starts one cell inside.
-               EXPECT_EQ(d.text(2, 2, 76),
-                         "Date: Tue, 05 Jul 1994 10:00:00 GMT        Message    3 of "
-                         "12    READ  SAVED");
-               EXPECT_EQ(d.attr(2, 2), headerTitleAttr);
-               EXPECT_EQ(d.attr(8, 2), headerTextAttr);
-               EXPECT_EQ(d.attr(45, 2), headerTitleAttr); // "Message"
-               EXPECT_EQ(d.text(2, 3, 30), "From: Ann <ann@example.com>   ");
-               EXPECT_EQ(d.attr(2, 3), headerTitleAttr);
-               EXPECT_EQ(d.attr(8, 3), headerFromAttr);
-               EXPECT_EQ(d.text(65, 3, 12), "  Lines: 12 ");
-               EXPECT_EQ(d.attr(67, 3), headerTitleAttr);
-               EXPECT_EQ(d.attr(74, 3), headerTextAttr);
-               // The subject is cut to 69 bytes, of which the 80-column window shows 68.
-               EXPECT_EQ(d.text(2, 4, 77), "Subject: " + std::string(68, 's'));
-               EXPECT_EQ(d.attr(11, 4), headerSubjectAttr);
-               EXPECT_EQ(d.text(1, 6, 4), "body");
-               drv.postKey(kbEsc);
-           }});
+    d.stages({[&](THeadlessDriver& drv) {
+        // The window covers the desktop (rows 1 to 23); its panel starts one cell inside.
+        EXPECT_EQ(d.text(2, 2, 76), "Date: Tue, 05 Jul 1994 10:00:00 GMT        Message    3 of "
+                                    "12    READ  SAVED");
+        EXPECT_EQ(d.attr(2, 2), headerTitleAttr);
+        EXPECT_EQ(d.attr(8, 2), headerTextAttr);
+        EXPECT_EQ(d.attr(45, 2), headerTitleAttr); // "Message"
+        EXPECT_EQ(d.text(2, 3, 30), "From: Ann <ann@example.com>   ");
+        EXPECT_EQ(d.attr(2, 3), headerTitleAttr);
+        EXPECT_EQ(d.attr(8, 3), headerFromAttr);
+        EXPECT_EQ(d.text(65, 3, 12), "  Lines: 12 ");
+        EXPECT_EQ(d.attr(67, 3), headerTitleAttr);
+        EXPECT_EQ(d.attr(74, 3), headerTextAttr);
+        // The subject is cut to 69 bytes, of which the 80-column window shows 68.
+        EXPECT_EQ(d.text(2, 4, 77), "Subject: " + std::string(68, 's'));
+        EXPECT_EQ(d.attr(11, 4), headerSubjectAttr);
+        EXPECT_EQ(d.text(1, 6, 4), "body");
+        drv.postKey(kbEsc);
+    }});
     TProgram::deskTop->execView(w.get());
 }
 
 TEST_F(MsgWindowTest, MarksShowInTheFirstRowAndATooLongRowStaysBlank) {
     auto w = window(1, 1);
-    stages(d, {[&](THeadlessDriver& drv) {
-                   EXPECT_EQ(d.text(56, 2, 23), "1 of 1" + std::string(17, ' '));
-                   entry.flags |= msgSaved;
-                   drv.postText("s"); // Save: the row is made again
-               },
-               [&](THeadlessDriver& drv) {
-                   EXPECT_EQ(d.text(56, 2, 23), "1 of 1" + std::string(11, ' ') + "SAVED ");
-                   drv.postKey(kbEsc);
-               }});
+    d.stages({[&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(56, 2, 23), "1 of 1" + std::string(17, ' '));
+                  entry.flags |= msgSaved;
+                  drv.postText("s"); // Save: the row is made again
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(56, 2, 23), "1 of 1" + std::string(11, ' ') + "SAVED ");
+                  drv.postKey(kbEsc);
+              }});
     TProgram::deskTop->execView(w.get());
 
     entry.date = std::string(120, 'd');
     auto w2 = window();
-    stages(d, {[&](THeadlessDriver& drv) {
-               EXPECT_EQ(d.text(1, 2, 78), std::string(78, ' '));
-               EXPECT_EQ(d.attr(40, 2), headerTextAttr);
-               drv.postKey(kbEsc);
-           }});
+    d.stages({[&](THeadlessDriver& drv) {
+        EXPECT_EQ(d.text(1, 2, 78), std::string(78, ' '));
+        EXPECT_EQ(d.attr(40, 2), headerTextAttr);
+        drv.postKey(kbEsc);
+    }});
     TProgram::deskTop->execView(w2.get());
 }
 
@@ -111,14 +110,14 @@ TEST_F(MsgWindowTest, HowTheWindowIsLeft) {
 
 TEST_F(MsgWindowTest, FollowsTheDesktopWhenTheScreenGrows) {
     auto w = window();
-    stages(d, {[&](THeadlessDriver& drv) { drv.resizeTo(100, 40); },
-               [&](THeadlessDriver& drv) {
-                   EXPECT_EQ(w->size, static_cast<TView*>(TProgram::deskTop)->size);
-                   EXPECT_EQ(w->size, TPoint(100, 38));
-                   EXPECT_EQ(w->viewer->getBounds(), TRect(1, 5, 99, 37));
-                   EXPECT_EQ(d.text(2, 4, 79), "Subject: " + std::string(69, 's') + " ");
-                   drv.postKey(kbEsc);
-               }});
+    d.stages({[&](THeadlessDriver& drv) { drv.resizeTo(100, 40); },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(w->size, static_cast<TView*>(TProgram::deskTop)->size);
+                  EXPECT_EQ(w->size, TPoint(100, 38));
+                  EXPECT_EQ(w->viewer->getBounds(), TRect(1, 5, 99, 37));
+                  EXPECT_EQ(d.text(2, 4, 79), "Subject: " + std::string(69, 's') + " ");
+                  drv.postKey(kbEsc);
+              }});
     TProgram::deskTop->execView(w.get());
 }
 
@@ -126,11 +125,11 @@ TEST_F(MsgWindowTest, AMessageThatDoesNotFitInMemoryIsOfferedForSaving) {
     TProgram::deskTop->background->hide();
     std::string screen;
     setLowMemoryForTest(true);
-    stages(d, {[&](THeadlessDriver& drv) {
-               for (int y = 0; y < 25; ++y)
-                   screen += d.rowText(y);
-               drv.postKey(kbEsc);
-           }});
+    d.stages({[&](THeadlessDriver& drv) {
+        for (int y = 0; y < 25; ++y)
+            screen += d.rowText(y);
+        drv.postKey(kbEsc);
+    }});
     auto w = window();
     setLowMemoryForTest(false);
     EXPECT_FALSE(w->valid(cmValid));

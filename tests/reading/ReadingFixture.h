@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,19 +42,7 @@ inline TIndexEntry makeEntry(int64_t offset, size_t length, std::string subject 
 }
 
 // One step of a modal run: looks at the screen and posts the next events.
-using Stage = std::function<void(THeadlessDriver&)>;
-
-// Runs each stage when the modal run waits for input.
-inline void stages(THeadlessDriver& d, std::vector<Stage> list) {
-    auto all = std::make_shared<std::vector<Stage>>(std::move(list));
-    size_t next = 0;
-    d.onEmpty = [all, next](THeadlessDriver& drv) mutable {
-        Stage stage = (*all)[next++];
-        bool last = next == all->size();
-        stage(drv);
-        if (last) drv.onEmpty = nullptr; // destroys this closure: nothing may follow
-    };
-}
+using Stage = THeadlessDriver::Stage;
 
 struct ScreenTest : ::testing::Test {
     THeadlessDriver& d = THeadlessDriver::install(80, 25);

@@ -262,29 +262,29 @@ TEST_F(SessionTest, MarkAsReadPassesOverTheAreaWhateverTheAnswer) {
 }
 
 TEST_F(SessionTest, ReadStoredReadsTheFoldersOrSaysThereAreNone) {
-    stages(d, {[](THeadlessDriver& drv) {
-               EXPECT_TRUE(screenHas(drv, "No saved mail to read"));
-               drv.postKey(kbEnter);
-           }});
+    d.stages({[](THeadlessDriver& drv) {
+        EXPECT_TRUE(screenHas(drv, "No saved mail to read"));
+        drv.postKey(kbEnter);
+    }});
     readStored(TReadingPosition{areaIndex, msgIndex});
 
     makePacket({{"kept", unread({"k1"})}});
     setMarks(R); // Read Stored indexes the folders afresh, without marks
     areaIndex = 5;
     readMode = 0;
-    stages(d, {[](THeadlessDriver& drv) {
-                   EXPECT_EQ(describe(drv), "chooser 0");
-                   drv.postKey(kbEnter);
-               },
-               [](THeadlessDriver& drv) {
-                   EXPECT_EQ(describe(drv), "list 0");
-                   EXPECT_TRUE(screenHas(drv, "Newsgroup: kept"));
-                   drv.postKey(kbEsc);
-               },
-               [](THeadlessDriver& drv) {
-                   EXPECT_EQ(describe(drv), "start over?");
-                   drv.postKey(kbEsc);
-               }});
+    d.stages({[](THeadlessDriver& drv) {
+                  EXPECT_EQ(describe(drv), "chooser 0");
+                  drv.postKey(kbEnter);
+              },
+              [](THeadlessDriver& drv) {
+                  EXPECT_EQ(describe(drv), "list 0");
+                  EXPECT_TRUE(screenHas(drv, "Newsgroup: kept"));
+                  drv.postKey(kbEsc);
+              },
+              [](THeadlessDriver& drv) {
+                  EXPECT_EQ(describe(drv), "start over?");
+                  drv.postKey(kbEsc);
+              }});
     readStored(TReadingPosition{areaIndex, msgIndex});
     EXPECT_EQ(readMode, 1);
     EXPECT_EQ(areaIndex, 1);

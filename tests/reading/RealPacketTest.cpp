@@ -92,27 +92,27 @@ struct RealPacketTest : ScreenTest {
         for (ccIndex i = 0; i < v->lines->getCount() && line < 0; ++i)
             if (v->lines->line(i).find(needle) != std::string::npos) line = i;
         ASSERT_GE(line, 0) << needle;
-        stages(d, {[&](THeadlessDriver& drv) {
-                       expectFramedRows();
-                       drv.postKey(kbCtrlPgUp);
-                       for (int i = 0; i < line; ++i)
-                           drv.postKey(kbDown);
-                   },
-                   [&](THeadlessDriver& drv) {
-                       ASSERT_EQ(v->delta.y, line);
-                       check(v, v->makeGlobal({0, 0}).y);
-                       expectFramedRows();
-                       drv.postKey(kbEnd);
-                       drv.postKey(kbPgDn);
-                   },
-                   [&](THeadlessDriver& drv) {
-                       expectFramedRows();
-                       drv.postKey(kbCtrlPgDn);
-                   },
-                   [&](THeadlessDriver& drv) {
-                       expectFramedRows();
-                       drv.postKey(kbEsc);
-                   }});
+        d.stages({[&](THeadlessDriver& drv) {
+                      expectFramedRows();
+                      drv.postKey(kbCtrlPgUp);
+                      for (int i = 0; i < line; ++i)
+                          drv.postKey(kbDown);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      ASSERT_EQ(v->delta.y, line);
+                      check(v, v->makeGlobal({0, 0}).y);
+                      expectFramedRows();
+                      drv.postKey(kbEnd);
+                      drv.postKey(kbPgDn);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      expectFramedRows();
+                      drv.postKey(kbCtrlPgDn);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      expectFramedRows();
+                      drv.postKey(kbEsc);
+                  }});
         TProgram::deskTop->execView(&w);
         EXPECT_EQ(result, msgResultList);
     }

@@ -116,7 +116,7 @@ struct SessionTest : ScreenTest {
                 EXPECT_EQ(describe(drv), s.shown);
                 drv.postKey(s.key);
             });
-        stages(d, std::move(list));
+        d.stages(std::move(list));
         runReadingSession(TReadingPosition{areaIndex, msgIndex}, areas);
         EXPECT_TRUE(d.onEmpty == nullptr) << "the session ended before its script";
         d.onEmpty = nullptr;

@@ -1,16 +1,14 @@
 #include "ChildProcess.h"
 #include "SampleContent.h"
+#include "ToolsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
-#include <stdlib.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -128,15 +126,8 @@ TEST(SampleContentTest, PacketCoversTheHardCases) {
     EXPECT_EQ(found.size(), 13u);
 }
 
-class SamplePacketToolTest : public ::testing::Test {
+class SamplePacketToolTest : public ToolsTest {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/samplepacketXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Runs a program with its standard output in 'out'; returns the exit status.
     int run(const std::vector<std::string>& argv, std::string& out) {
         const fs::path file = dir / "stdout.txt";
@@ -150,15 +141,6 @@ class SamplePacketToolTest : public ::testing::Test {
         out = read(file);
         return status;
     }
-
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path dir;
 };
 
 TEST_F(SamplePacketToolTest, WritesAZipOfAreasAndOneFilePerArea) {

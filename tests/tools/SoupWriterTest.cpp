@@ -1,36 +1,17 @@
 #include "SoupWriter.h"
 #include "MailDate.h"
+#include "ToolsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdlib.h>
 
 namespace fs = std::filesystem;
 using namespace soupgen;
 
 namespace {
 
-class SoupWriterTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/soupwriterXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path dir;
-};
+using SoupWriterTest = ToolsTest;
 
 // Two messages: the first long enough that its binary length needs two bytes, with a body line
 // an mbox must escape; the second with a last line that has no newline.

@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <sys/time.h>
 #include <unistd.h>
@@ -29,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
-using Stage = std::function<void(THeadlessDriver&)>;
+using Stage = THeadlessDriver::Stage;
 
 constexpr uint8_t kHist = 9;
 
@@ -73,17 +72,6 @@ struct FileDialogTest : ::testing::Test {
         for (const auto& e : dlg.fileList->list())
             out.push_back(e.directory ? e.name + "/" : e.name);
         return out;
-    }
-    // Runs each stage when the dialog waits for input; the stages post the next events.
-    void stages(std::vector<Stage> list) {
-        auto all = std::make_shared<std::vector<Stage>>(std::move(list));
-        size_t next = 0;
-        d.onEmpty = [all, next](THeadlessDriver& drv) mutable {
-            Stage stage = (*all)[next++];
-            bool last = next == all->size();
-            stage(drv);
-            if (last) drv.onEmpty = nullptr; // last: this destroys the closure
-        };
     }
     std::string screenText() const {
         std::string s;
@@ -160,7 +148,7 @@ TEST_F(FileDialogTest, EnterOnDirectoriesBrowsesAndTheChosenFileIsReturned) {
     d.postKey(kbTab);
     type("su"); // the list finds entries by their first letters
     d.postKey(kbEnter);
-    stages({
+    d.stages({
         [&](THeadlessDriver& drv) {
             EXPECT_EQ(names(*dlg), (Strings{"x.zip", "../"}));
             EXPECT_EQ(cwd(), root + "/sub");
@@ -213,7 +201,7 @@ TEST_F(FileDialogTest, TypedPathAndWildcardsWorkFromTheNameLine) {
     auto* dlg = new TFileDialog("*.zip", "Open", "~N~ame", fdOpenButton, kHist);
     type("*.TXT");
     d.postKey(kbEnter);
-    stages({
+    d.stages({
         [&](THeadlessDriver& drv) {
             // Still open, the list read again with the new wildcard.
             EXPECT_EQ(names(*dlg), (Strings{"c.txt", "sub/", "Zdir/", "../"}));
@@ -245,7 +233,7 @@ TEST_F(FileDialogTest, CancelLeavesDirectoryNameAndHistoryAsTheyWere) {
     d.postKey(kbTab);
     type("sub");
     d.postKey(kbEnter); // browse into sub
-    stages({[&](THeadlessDriver& drv) {
+    d.stages({[&](THeadlessDriver& drv) {
         EXPECT_EQ(cwd(), root + "/sub");
         drv.postKey(kbShiftTab);
         drv.postText("typed.zip");
@@ -284,15 +272,15 @@ TEST_F(FileDialogTest, OpenNeedsAnExistingFileSaveTakesANewName) {
         d.postKey(kbEnter);
         std::string shown;
         if (c.message) {
-            stages({[&](THeadlessDriver& drv) {
-                        shown = screenText();
-                        drv.postKey(kbEnter); // closes the message
-                    },
-                    [&](THeadlessDriver& drv) {
-                        // Back in the dialog, which stays open.
-                        EXPECT_EQ(dlg->fileName->data, c.typed);
-                        drv.postKey(kbEsc);
-                    }});
+            d.stages({[&](THeadlessDriver& drv) {
+                          shown = screenText();
+                          drv.postKey(kbEnter); // closes the message
+                      },
+                      [&](THeadlessDriver& drv) {
+                          // Back in the dialog, which stays open.
+                          EXPECT_EQ(dlg->fileName->data, c.typed);
+                          drv.postKey(kbEsc);
+                      }});
         }
         EXPECT_EQ(app.execView(dlg), c.result);
         if (c.message) {
@@ -316,7 +304,7 @@ TEST_F(FileDialogTest, MouseFocusesAndOpensEntriesAndTheWheelMoves) {
     // Centred: the list's cells start at (18, 9); two columns of 16 cells, eight rows.
     auto cell = [](int item) { return TPoint{18 + 1 + (item / 8) * 16, 9 + item % 8}; };
     d.postClick(cell(1)); // b.zip: the name line follows the list
-    stages({
+    d.stages({
         [&](THeadlessDriver& drv) {
             EXPECT_EQ(dlg->fileName->data, "b.zip");
             EXPECT_NE(drv.rowText(20).find("b.zip"), std::string::npos); // the pane too
@@ -372,7 +360,7 @@ TEST_F(FileDialogTest, OddEntriesNeverBreakTheListOrThePane) {
         drv.postKey(kbEnter);
         drv.postKey(kbEsc);
     });
-    stages(std::move(steps));
+    d.stages(std::move(steps));
     EXPECT_EQ(app.execView(dlg), cmCancel);
 
     // A directory that cannot be read still offers the way up.
