@@ -50,18 +50,41 @@ void TReaderApp::handleEvent(TEvent& event) {
             releaseKillLists();
         }
         break;
-    case cmReadNews: readNews(*this); break;
-    case cmDosShell: dosShell(*this); break;
-    case cmAbout: about(*this); break;
-    case cmViewFile: viewFile(*this); break;
-    case cmReadStored: readStored(*this); break;
-    case cmRestoreIndexes: restoreIndexes(*this); break;
-    case cmSendMail: sendMail(*this); break;
-    case cmReviewReplies: reviewReplies(*this); break;
-    case cmDirectories: editDirectories(*this); break;
-    case cmMessageOptions: editMessageOptions(*this); break;
-    case cmColors: editColours(*this); break;
-    default: return;
+    case cmReadNews:
+        readNews(*this);
+        break;
+    case cmDosShell:
+        dosShell(*this);
+        break;
+    case cmAbout:
+        about(*this);
+        break;
+    case cmViewFile:
+        viewFile(*this);
+        break;
+    case cmReadStored:
+        readStored(*this);
+        break;
+    case cmRestoreIndexes:
+        restoreIndexes(*this);
+        break;
+    case cmSendMail:
+        sendMail(*this);
+        break;
+    case cmReviewReplies:
+        reviewReplies(*this);
+        break;
+    case cmDirectories:
+        editDirectories(*this);
+        break;
+    case cmMessageOptions:
+        editMessageOptions(*this);
+        break;
+    case cmColors:
+        editColours(*this);
+        break;
+    default:
+        return;
     }
     clearEvent(event);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 class TFilename : public TView {
-public:
+  public:
     explicit TFilename(const TRect& bounds);
 
     // The full path of the packet archive; the view redraws.
@@ -15,6 +15,6 @@ public:
     const std::string& getText() const { return text_; }
     void draw() override;
 
-private:
+  private:
     std::string text_;
 };

@@ -24,4 +24,3 @@ std::string programDirectory() {
 std::string helpPath() {
     return setupPath.substr(0, setupPath.find_last_of('/') + 1) + "KELVARA.H16";
 }
-

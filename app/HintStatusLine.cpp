@@ -81,4 +81,6 @@ const char* hintText(uint16_t helpCtx) {
     return it != std::end(kHints) && it->context == helpCtx ? it->text : "";
 }
 
-std::string THintStatusLine::hint(uint16_t aHelpCtx) { return hintText(aHelpCtx); }
+std::string THintStatusLine::hint(uint16_t aHelpCtx) {
+    return hintText(aHelpCtx);
+}

@@ -6,7 +6,7 @@
 #include <string>
 
 class THintStatusLine : public TStatusLine {
-public:
+  public:
     using TStatusLine::TStatusLine;
     std::string hint(uint16_t aHelpCtx) override;
 };

@@ -3,7 +3,9 @@
 #include "ReaderApp.h"
 #include "ReadingSession.h"
 
-int newPacket(TReaderApp&) { return 1; }
+int newPacket(TReaderApp&) {
+    return 1;
+}
 void releaseKillLists() {}
 void sendMail(TReaderApp&) {}
 void reviewReplies(TReaderApp&) {}

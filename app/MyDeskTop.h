@@ -4,6 +4,6 @@
 #include "DeskTop.h"
 
 class TMyDeskTop : public TDeskTop {
-public:
+  public:
     using TDeskTop::TDeskTop;
 };

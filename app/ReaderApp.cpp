@@ -13,7 +13,6 @@
 #include "StatusLine.h"
 #include "StoreConnection.h"
 
-
 TReaderApp::TReaderApp() : TProgInit(&initStatusLine, &initMenuBar, &initDeskTop) {
     TRect r = static_cast<TView*>(menuBar)->getBounds();
     packetNameView = new TFilename(TRect(r.b.x - 14, r.a.y, r.b.x, r.a.y + 1));
@@ -71,9 +70,13 @@ void TReaderApp::getEvent(TEvent& event) {
     }
 }
 
-TPalette& TReaderApp::getPalette() const { return readerPalette(appPalette); }
+TPalette& TReaderApp::getPalette() const {
+    return readerPalette(appPalette);
+}
 
-void TReaderApp::idle() { TApplication::idle(); }
+void TReaderApp::idle() {
+    TApplication::idle();
+}
 
 void TReaderApp::outOfMemory() {
     messageBox("Not enough memory for this operation", mfError | mfOKButton);

@@ -12,7 +12,7 @@ class TMenuBar;
 class TAreaCollection;
 
 class TReaderApp : public TApplication {
-public:
+  public:
     TReaderApp();
     ~TReaderApp() override;
 
@@ -29,7 +29,7 @@ public:
     int16_t areaIndex = 0;
     int16_t msgIndex = 0;
 
-private:
+  private:
     bool helpOpen_ = false;
 };
 

@@ -23,8 +23,7 @@ void promptForKey(const char* text) {
         ::tcsetattr(fd, TCSANOW, &raw);
     }
     char buf[16];
-    while (::read(fd, buf, sizeof buf) < 0 && errno == EINTR) {
-    }
+    while (::read(fd, buf, sizeof buf) < 0 && errno == EINTR) {}
     if (haveTermios) ::tcsetattr(fd, TCSANOW, &saved);
     ::close(fd);
 }

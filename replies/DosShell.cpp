@@ -27,5 +27,6 @@ void dosShell(TApplication& app) {
     int err = errno;
     app.resume();
     if (result == -1)
-        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s", systemErrorText(err).c_str());
+        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s",
+                   systemErrorText(err).c_str());
 }

@@ -15,14 +15,15 @@ TPalette& TBackground::getPalette() const {
     return palette;
 }
 
-TDeskTop::TDeskTop(const TRect& bounds)
-    : TDeskInit(&TDeskTop::initBackground), TGroup(bounds) {
+TDeskTop::TDeskTop(const TRect& bounds) : TDeskInit(&TDeskTop::initBackground), TGroup(bounds) {
     growMode = gfGrowHiX | gfGrowHiY;
     auto factory = createBackground ? createBackground : &TDeskTop::initBackground;
     if ((background = factory(getExtent())) != nullptr) insert(background);
 }
 
-TBackground* TDeskTop::initBackground(TRect r) { return new TBackground(r, defaultBkgrnd); }
+TBackground* TDeskTop::initBackground(TRect r) {
+    return new TBackground(r, defaultBkgrnd);
+}
 
 void TDeskTop::handleEvent(TEvent& event) {
     TGroup::handleEvent(event);

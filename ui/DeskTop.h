@@ -4,7 +4,7 @@
 #include "Group.h"
 
 class TBackground : public TView {
-public:
+  public:
     TBackground(const TRect& bounds, char aPattern);
     void draw() override;
     TPalette& getPalette() const override;
@@ -13,17 +13,17 @@ public:
 };
 
 class TDeskInit {
-public:
+  public:
     // A null factory means the desktop's standard background.
     explicit TDeskInit(TBackground* (*cBackground)(TRect) = nullptr)
         : createBackground(cBackground) {}
 
-protected:
+  protected:
     TBackground* (*createBackground)(TRect);
 };
 
 class TDeskTop : public TGroup, public virtual TDeskInit {
-public:
+  public:
     explicit TDeskTop(const TRect& bounds);
     void handleEvent(TEvent& event) override;
     static TBackground* initBackground(TRect r);

@@ -46,7 +46,8 @@ int TDrawBuffer::moveCStr(int indent, std::string_view text, uint16_t attrs) {
 }
 
 void TDrawBuffer::moveGlyphs(int indent, std::string_view cp437, uint8_t attr) {
-    for (size_t i = 0; i < cp437.size(); ++i) moveChar(indent + static_cast<int>(i), cp437[i], attr, 1);
+    for (size_t i = 0; i < cp437.size(); ++i)
+        moveChar(indent + static_cast<int>(i), cp437[i], attr, 1);
 }
 
 void TDrawBuffer::moveBuf(int indent, const TScreenCell* source, int count) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 class TDrawBuffer {
-public:
+  public:
     TDrawBuffer();
 
     // 'c' is a code page 437 byte (the framework's glyphs); an attribute of 0 keeps the cell's.
@@ -26,6 +26,6 @@ public:
     TScreenCell& operator[](int i) { return cells_[i]; }
     int size() const { return static_cast<int>(cells_.size()); }
 
-private:
+  private:
     std::vector<TScreenCell> cells_;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 class TDriver {
-public:
+  public:
     virtual ~TDriver() = default;
 
     virtual TPoint size() const = 0;

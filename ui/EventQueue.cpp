@@ -35,7 +35,8 @@ void TEventQueue::getEvent(TDriver& driver, TEvent& event, int timeoutMs) {
         event.what = evNothing;
         if (autoRepeat) {
             uint64_t now = clock();
-            if (now - lastAutoTime_ >= static_cast<uint64_t>(firstAuto_ ? repeatDelay : autoDelay)) {
+            if (now - lastAutoTime_ >=
+                static_cast<uint64_t>(firstAuto_ ? repeatDelay : autoDelay)) {
                 event = TEvent::mouseEvent(evMouseAuto, lastWhere_, heldButtons_);
                 lastAutoTime_ = now;
                 firstAuto_ = false;
@@ -48,10 +49,10 @@ void TEventQueue::getEvent(TDriver& driver, TEvent& event, int timeoutMs) {
     lastWhere_ = event.mouse.where;
     switch (event.what) {
     case evMouseDown: {
-        bool dbl = event.mouse.doubleClick ||
-                   (!lastWasDouble_ && event.mouse.buttons == downButtons_ &&
-                    event.mouse.where == downWhere_ &&
-                    now - downTime_ <= static_cast<uint64_t>(doubleDelay));
+        bool dbl =
+            event.mouse.doubleClick || (!lastWasDouble_ && event.mouse.buttons == downButtons_ &&
+                                        event.mouse.where == downWhere_ &&
+                                        now - downTime_ <= static_cast<uint64_t>(doubleDelay));
         event.mouse.doubleClick = dbl;
         lastWasDouble_ = dbl;
         downButtons_ = event.mouse.buttons;

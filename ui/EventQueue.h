@@ -8,7 +8,7 @@
 #include <functional>
 
 class TEventQueue {
-public:
+  public:
     // Milliseconds from any fixed point; replaced by tests.
     static std::function<uint64_t()> clock;
     static int doubleDelay; // ms between two clicks of a double click
@@ -19,7 +19,7 @@ public:
     static void getEvent(TDriver& driver, TEvent& event, int timeoutMs);
     static void reset();
 
-private:
+  private:
     static uint8_t downButtons_;
     static TPoint downWhere_;
     static uint64_t downTime_;

@@ -8,15 +8,23 @@ struct TPoint {
     int x;
     int y;
 
-    TPoint& operator+=(const TPoint& p) { x += p.x; y += p.y; return *this; }
-    TPoint& operator-=(const TPoint& p) { x -= p.x; y -= p.y; return *this; }
+    TPoint& operator+=(const TPoint& p) {
+        x += p.x;
+        y += p.y;
+        return *this;
+    }
+    TPoint& operator-=(const TPoint& p) {
+        x -= p.x;
+        y -= p.y;
+        return *this;
+    }
     friend TPoint operator+(TPoint a, const TPoint& b) { return a += b; }
     friend TPoint operator-(TPoint a, const TPoint& b) { return a -= b; }
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
 class TRect {
-public:
+  public:
     TPoint a, b;
 
     TRect() : a{0, 0}, b{0, 0} {}
@@ -24,21 +32,31 @@ public:
     TRect(TPoint p1, TPoint p2) : a(p1), b(p2) {}
 
     TRect& move(int dx, int dy) {
-        a.x += dx; a.y += dy; b.x += dx; b.y += dy;
+        a.x += dx;
+        a.y += dy;
+        b.x += dx;
+        b.y += dy;
         return *this;
     }
     TRect& grow(int dx, int dy) {
-        a.x -= dx; a.y -= dy; b.x += dx; b.y += dy;
+        a.x -= dx;
+        a.y -= dy;
+        b.x += dx;
+        b.y += dy;
         return *this;
     }
     TRect& intersect(const TRect& r) {
-        a.x = std::max(a.x, r.a.x); a.y = std::max(a.y, r.a.y);
-        b.x = std::min(b.x, r.b.x); b.y = std::min(b.y, r.b.y);
+        a.x = std::max(a.x, r.a.x);
+        a.y = std::max(a.y, r.a.y);
+        b.x = std::min(b.x, r.b.x);
+        b.y = std::min(b.y, r.b.y);
         return *this;
     }
     TRect& Union(const TRect& r) {
-        a.x = std::min(a.x, r.a.x); a.y = std::min(a.y, r.a.y);
-        b.x = std::max(b.x, r.b.x); b.y = std::max(b.y, r.b.y);
+        a.x = std::min(a.x, r.a.x);
+        a.y = std::min(a.y, r.a.y);
+        b.x = std::max(b.x, r.b.x);
+        b.y = std::max(b.y, r.b.y);
         return *this;
     }
     bool contains(const TPoint& p) const {

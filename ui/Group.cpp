@@ -25,7 +25,9 @@ int TGroup::indexOf(const TView* p) const {
     return it == children_.end() ? -1 : static_cast<int>(it - children_.begin());
 }
 
-void TGroup::insert(TView* p) { insertBefore(p, first()); }
+void TGroup::insert(TView* p) {
+    insertBefore(p, first());
+}
 
 void TGroup::insertView(TView* p, TView* target) {
     p->owner = this;
@@ -33,7 +35,8 @@ void TGroup::insertView(TView* p, TView* target) {
         children_.insert(children_.begin(), p);
     } else {
         int i = indexOf(target);
-        children_.insert(children_.begin() + (i < 0 ? static_cast<int>(children_.size()) : i + 1), p);
+        children_.insert(children_.begin() + (i < 0 ? static_cast<int>(children_.size()) : i + 1),
+                         p);
     }
 }
 
@@ -91,7 +94,8 @@ TView* TGroup::firstMatch(uint16_t aState, uint16_t aOptions) {
 }
 
 void TGroup::draw() {
-    for (TView* v : children_) v->drawView();
+    for (TView* v : children_)
+        v->drawView();
 }
 
 void TGroup::unlock() {
@@ -178,8 +182,10 @@ bool TGroup::valid(uint16_t command) {
 }
 
 void TGroup::endModal(uint16_t command) {
-    if (state & sfModal) endState = command;
-    else TView::endModal(command);
+    if (state & sfModal)
+        endState = command;
+    else
+        TView::endModal(command);
 }
 
 void TGroup::eventError(TEvent& event) {
@@ -231,7 +237,8 @@ uint16_t TGroup::getHelpCtx() {
 
 uint16_t TGroup::dataSize() {
     uint16_t t = 0;
-    for (TView* v : children_) t += v->dataSize();
+    for (TView* v : children_)
+        t += v->dataSize();
     return t;
 }
 
@@ -262,7 +269,9 @@ void TGroup::setCurrent(TView* p, selectMode mode) {
     unlock();
 }
 
-void TGroup::resetCurrent() { setCurrent(firstMatch(sfVisible, ofSelectable), normalSelect); }
+void TGroup::resetCurrent() {
+    setCurrent(firstMatch(sfVisible, ofSelectable), normalSelect);
+}
 
 TView* TGroup::findNext(bool forwards) {
     if (!current || children_.empty()) return nullptr;

@@ -11,7 +11,7 @@ enum selectMode { normalSelect, enterSelect, leaveSelect };
 enum phaseType { phFocused, phPreProcess, phPostProcess };
 
 class TGroup : public TView {
-public:
+  public:
     explicit TGroup(const TRect& bounds);
     ~TGroup() override; // frees the views it still owns
 
@@ -61,11 +61,11 @@ public:
     uint16_t endState = 0;
     int lockFlag = 0;
 
-protected:
+  protected:
     void insertView(TView* p, TView* target);
     void removeView(TView* p);
 
-private:
+  private:
     void doHandleEvent(TView* p, TEvent& event);
     std::vector<TView*> children_; // back to front
 };

@@ -34,7 +34,8 @@ char getAltChar(uint16_t keyCode) {
     uint8_t scan = keyCode >> 8;
     for (int i = 0; i < 26; ++i)
         if (kLetterScan[i] == scan) return static_cast<char>('A' + i);
-    if (keyCode >= kbAlt1 && keyCode <= kbAlt9) return static_cast<char>('1' + ((keyCode - kbAlt1) >> 8));
+    if (keyCode >= kbAlt1 && keyCode <= kbAlt9)
+        return static_cast<char>('1' + ((keyCode - kbAlt1) >> 8));
     if (keyCode == kbAlt0) return '0';
     return 0;
 }
@@ -45,7 +46,8 @@ uint16_t keyCodeOfChar(unsigned char c) {
     if (c == 0x1B) return kbEsc;
     if (c == 0x08 || c == 0x7F) return kbBack;
     if (c >= 1 && c <= 26) return static_cast<uint16_t>((kLetterScan[c - 1] << 8) | c);
-    if (std::isalpha(c)) return static_cast<uint16_t>((scanCodeOfLetter(static_cast<char>(c)) << 8) | c);
+    if (std::isalpha(c))
+        return static_cast<uint16_t>((scanCodeOfLetter(static_cast<char>(c)) << 8) | c);
     if (c >= '1' && c <= '9') return static_cast<uint16_t>((kDigitScan[c - '0'] << 8) | c);
     if (c == '0') return static_cast<uint16_t>((kDigitScan[0] << 8) | c);
     if (c == ' ') return kbSpace;

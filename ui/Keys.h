@@ -23,10 +23,9 @@ constexpr uint16_t kbSpace = 0x3920;
 
 constexpr uint16_t kbF1 = 0x3B00, kbF2 = 0x3C00, kbF3 = 0x3D00, kbF4 = 0x3E00, kbF5 = 0x3F00;
 constexpr uint16_t kbF6 = 0x4000, kbF7 = 0x4100, kbF8 = 0x4200, kbF9 = 0x4300, kbF10 = 0x4400;
-constexpr uint16_t kbShiftF1 = 0x5400, kbShiftF2 = 0x5500, kbShiftF3 = 0x5600,
-                   kbShiftF4 = 0x5700, kbShiftF5 = 0x5800, kbShiftF6 = 0x5900,
-                   kbShiftF7 = 0x5A00, kbShiftF8 = 0x5B00, kbShiftF9 = 0x5C00,
-                   kbShiftF10 = 0x5D00;
+constexpr uint16_t kbShiftF1 = 0x5400, kbShiftF2 = 0x5500, kbShiftF3 = 0x5600, kbShiftF4 = 0x5700,
+                   kbShiftF5 = 0x5800, kbShiftF6 = 0x5900, kbShiftF7 = 0x5A00, kbShiftF8 = 0x5B00,
+                   kbShiftF9 = 0x5C00, kbShiftF10 = 0x5D00;
 constexpr uint16_t kbCtrlF1 = 0x5E00, kbCtrlF2 = 0x5F00, kbCtrlF3 = 0x6000, kbCtrlF4 = 0x6100,
                    kbCtrlF5 = 0x6200, kbCtrlF6 = 0x6300, kbCtrlF7 = 0x6400, kbCtrlF8 = 0x6500,
                    kbCtrlF9 = 0x6600, kbCtrlF10 = 0x6700;
@@ -40,8 +39,7 @@ constexpr uint16_t kbIns = 0x5200, kbDel = 0x5300;
 constexpr uint16_t kbCtrlLeft = 0x7300, kbCtrlRight = 0x7400, kbCtrlEnd = 0x7500;
 constexpr uint16_t kbCtrlPgDn = 0x7600, kbCtrlHome = 0x7700, kbCtrlPgUp = 0x8400;
 constexpr uint16_t kbCtrlUp = 0x8D00, kbCtrlDown = 0x9100;
-constexpr uint16_t kbCtrlIns = 0x0400, kbShiftIns = 0x0500, kbCtrlDel = 0x0600,
-                   kbShiftDel = 0x0700;
+constexpr uint16_t kbCtrlIns = 0x0400, kbShiftIns = 0x0500, kbCtrlDel = 0x0600, kbShiftDel = 0x0700;
 
 constexpr uint16_t kbAltQ = 0x1000, kbAltW = 0x1100, kbAltE = 0x1200, kbAltR = 0x1300,
                    kbAltT = 0x1400, kbAltY = 0x1500, kbAltU = 0x1600, kbAltI = 0x1700,
@@ -66,7 +64,7 @@ constexpr uint16_t kbCtrlA = 0x1E01, kbCtrlB = 0x3002, kbCtrlC = 0x2E03, kbCtrlD
 
 // The scan code of a letter key ('A'..'Z'), and the Alt code built from it.
 uint8_t scanCodeOfLetter(char letter);
-uint16_t getAltCode(char c);    // 'x' -> kbAltX; 0 when c has no Alt code
+uint16_t getAltCode(char c);       // 'x' -> kbAltX; 0 when c has no Alt code
 char getAltChar(uint16_t keyCode); // kbAltX -> 'X'; 0 when none
 // The key code of a printable character as the BIOS gives it (scan code and character).
 uint16_t keyCodeOfChar(unsigned char c);

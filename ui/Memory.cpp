@@ -27,7 +27,9 @@ struct PoolInit {
 } gPoolInit;
 } // namespace
 
-bool lowMemory() { return gForcedLow || !gPool; }
+bool lowMemory() {
+    return gForcedLow || !gPool;
+}
 
 void restoreSafetyPool() {
     if (gPool) return;
@@ -35,7 +37,9 @@ void restoreSafetyPool() {
     if (gPool) std::set_new_handler(releasePool);
 }
 
-void setLowMemoryForTest(bool low) { gForcedLow = low; }
+void setLowMemoryForTest(bool low) {
+    gForcedLow = low;
+}
 
 char* newStr(const char* s) {
     if (!s) return nullptr;

@@ -9,7 +9,7 @@
 struct TMenu;
 
 class TMenuItem {
-public:
+  public:
     // A command item. 'param' is the hot-key text shown at the right ("F3").
     TMenuItem(const char* name, uint16_t command, uint16_t keyCode, uint16_t helpCtx = hcNoContext,
               const char* param = nullptr, TMenuItem* next = nullptr);
@@ -33,7 +33,7 @@ public:
 TMenuItem& newLine();
 
 class TSubMenu : public TMenuItem {
-public:
+  public:
     TSubMenu(const char* name, uint16_t keyCode, uint16_t helpCtx = hcNoContext);
 };
 
@@ -54,7 +54,7 @@ struct TMenu {
 };
 
 class TMenuView : public TView {
-public:
+  public:
     TMenuView(const TRect& bounds, TMenu* aMenu = nullptr, TMenuView* aParent = nullptr);
 
     uint16_t execute() override;
@@ -70,7 +70,7 @@ public:
     TMenu* menu;
     TMenuItem* current = nullptr;
 
-protected:
+  protected:
     bool mouseInOwner(TEvent& e);
     bool mouseInMenus(TEvent& e);
     void trackMouse(TEvent& e, bool& mouseActive);
@@ -84,7 +84,7 @@ protected:
 };
 
 class TMenuBar : public TMenuView {
-public:
+  public:
     // Takes ownership of the menu.
     TMenuBar(const TRect& bounds, TMenu* aMenu);
     TMenuBar(const TRect& bounds, TSubMenu& aMenu);
@@ -95,7 +95,7 @@ public:
 };
 
 class TMenuBox : public TMenuView {
-public:
+  public:
     TMenuBox(const TRect& bounds, TMenu* aMenu, TMenuView* aParentMenu);
 
     void draw() override;

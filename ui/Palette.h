@@ -5,7 +5,7 @@
 #include <string>
 
 class TPalette {
-public:
+  public:
     TPalette() = default;
     TPalette(const char* bytes, size_t length) : data_(bytes, length) {}
     explicit TPalette(std::string bytes) : data_(std::move(bytes)) {}
@@ -21,6 +21,6 @@ public:
     const std::string& bytes() const { return data_; }
     std::string& bytes() { return data_; }
 
-private:
+  private:
     std::string data_;
 };

@@ -49,7 +49,9 @@ TProgram::~TProgram() {
     TheTopView = nullptr;
 }
 
-bool TProgram::canMoveFocus() { return static_cast<TView*>(deskTop)->valid(cmReleasedFocus); }
+bool TProgram::canMoveFocus() {
+    return static_cast<TView*>(deskTop)->valid(cmReleasedFocus);
+}
 
 void TProgram::getEvent(TEvent& event) {
     if (!pending_.empty()) {
@@ -111,9 +113,13 @@ void TProgram::initScreen() {
 
 void TProgram::outOfMemory() {}
 
-void TProgram::putEvent(TEvent& event) { pending_.push_back(event); }
+void TProgram::putEvent(TEvent& event) {
+    pending_.push_back(event);
+}
 
-void TProgram::run() { execute(); }
+void TProgram::run() {
+    execute();
+}
 
 TView* TProgram::validView(TView* p) {
     if (!p) return nullptr;
@@ -155,8 +161,12 @@ void TProgram::placeCursor() {
                        visible && (v->state & sfCursorIns));
 }
 
-TStatusLine* TProgram::initStatusLine(TRect) { return nullptr; }
-TMenuBar* TProgram::initMenuBar(TRect) { return nullptr; }
+TStatusLine* TProgram::initStatusLine(TRect) {
+    return nullptr;
+}
+TMenuBar* TProgram::initMenuBar(TRect) {
+    return nullptr;
+}
 
 TDeskTop* TProgram::initDeskTop(TRect r) {
     r.a.y++;

@@ -13,20 +13,20 @@ class TDeskTop;
 class TWindow;
 
 class TProgInit {
-public:
+  public:
     // Null factories mean the program's standard ones.
     TProgInit(TStatusLine* (*cStatusLine)(TRect) = nullptr, TMenuBar* (*cMenuBar)(TRect) = nullptr,
               TDeskTop* (*cDeskTop)(TRect) = nullptr)
         : createStatusLine(cStatusLine), createMenuBar(cMenuBar), createDeskTop(cDeskTop) {}
 
-protected:
+  protected:
     TStatusLine* (*createStatusLine)(TRect);
     TMenuBar* (*createMenuBar)(TRect);
     TDeskTop* (*createDeskTop)(TRect);
 };
 
 class TProgram : public TGroup, public virtual TProgInit {
-public:
+  public:
     TProgram();
     ~TProgram() override;
 
@@ -62,15 +62,15 @@ public:
     // Time the event loop waits for input before it calls idle, in milliseconds.
     static int idleWaitMs;
 
-protected:
+  protected:
     std::deque<TEvent> pending_;
 
-private:
+  private:
     void placeCursor();
 };
 
 class TApplication : public TProgram {
-public:
+  public:
     TApplication();
     ~TApplication() override;
     // Hands the terminal to a child program, and takes it back with the screen redrawn.

@@ -21,7 +21,9 @@ TDriver& TScreen::driver() {
     return *driver_;
 }
 
-void TScreen::uninstall() { driver_.reset(); }
+void TScreen::uninstall() {
+    driver_.reset();
+}
 
 void TScreen::resize(int width, int height) {
     screenWidth = std::max(width, 1);
@@ -29,7 +31,9 @@ void TScreen::resize(int width, int height) {
     buffer_.assign(static_cast<size_t>(screenWidth) * screenHeight, TScreenCell{});
 }
 
-void TScreen::clear() { std::fill(buffer_.begin(), buffer_.end(), TScreenCell{}); }
+void TScreen::clear() {
+    std::fill(buffer_.begin(), buffer_.end(), TScreenCell{});
+}
 
 void TScreen::flush() {
     TDriver& d = driver();
@@ -43,5 +47,9 @@ void TScreen::setCursor(TPoint where, bool visible, bool insertMode) {
     cursorInsert_ = insertMode;
 }
 
-void TScreen::suspend() { driver().suspend(); }
-void TScreen::resume() { driver().resume(); }
+void TScreen::suspend() {
+    driver().suspend();
+}
+void TScreen::resume() {
+    driver().resume();
+}

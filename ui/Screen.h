@@ -7,7 +7,7 @@
 #include <vector>
 
 class TScreen {
-public:
+  public:
     static int screenWidth;
     static int screenHeight;
 
@@ -33,7 +33,7 @@ public:
     static void suspend();
     static void resume();
 
-private:
+  private:
     static std::unique_ptr<TDriver> driver_;
     static std::vector<TScreenCell> buffer_;
     static TPoint cursor_;

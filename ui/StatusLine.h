@@ -7,7 +7,7 @@
 #include <string>
 
 class TStatusItem {
-public:
+  public:
     // 'text' may be null or empty: such an item takes no room and only binds its key.
     TStatusItem(const char* text, uint16_t keyCode, uint16_t command, TStatusItem* next = nullptr);
     ~TStatusItem();
@@ -20,8 +20,9 @@ public:
 };
 
 class TStatusDef {
-public:
-    TStatusDef(uint16_t min, uint16_t max, TStatusItem* items = nullptr, TStatusDef* next = nullptr);
+  public:
+    TStatusDef(uint16_t min, uint16_t max, TStatusItem* items = nullptr,
+               TStatusDef* next = nullptr);
     ~TStatusDef();
 
     TStatusDef* next;
@@ -35,7 +36,7 @@ TStatusDef& operator+(TStatusDef& s1, TStatusDef& s2);
 TStatusItem& operator+(TStatusItem& s1, TStatusItem& s2);
 
 class TStatusLine : public TView {
-public:
+  public:
     // Takes ownership of the definitions.
     TStatusLine(const TRect& bounds, TStatusDef& aDefs);
     ~TStatusLine() override;
@@ -51,10 +52,10 @@ public:
     TStatusItem* items = nullptr; // of the definition in use
     TStatusDef* defs;
 
-protected:
+  protected:
     void findItems();
 
-private:
+  private:
     void drawSelect(TStatusItem* selected);
     TStatusItem* itemMouseIsIn(TPoint mouse);
 };

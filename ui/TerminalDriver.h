@@ -9,7 +9,7 @@
 #include <memory>
 
 class TTerminalDriver : public TDriver {
-public:
+  public:
     TTerminalDriver();
     ~TTerminalDriver() override;
 
@@ -25,6 +25,6 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };

@@ -81,17 +81,25 @@ void putCell(const ClipInfo& info, TPoint p, const TScreenCell& c) {
 }
 } // namespace
 
-void setScreenRoot(TView* root) { gScreenRoot = root; }
+void setScreenRoot(TView* root) {
+    gScreenRoot = root;
+}
 
-TView::TView(const TRect& bounds) : origin{0, 0}, size{0, 0}, cursor{0, 0} { setBounds(bounds); }
+TView::TView(const TRect& bounds) : origin{0, 0}, size{0, 0}, cursor{0, 0} {
+    setBounds(bounds);
+}
 
 TView::~TView() {
     if (owner) owner->remove(this);
     if (TheTopView == this) TheTopView = nullptr;
 }
 
-TRect TView::getBounds() const { return TRect(origin, origin + size); }
-TRect TView::getExtent() const { return TRect(0, 0, size.x, size.y); }
+TRect TView::getBounds() const {
+    return TRect(origin, origin + size);
+}
+TRect TView::getExtent() const {
+    return TRect(0, 0, size.x, size.y);
+}
 
 TRect TView::getClipRect() const {
     TRect clip = getBounds();
@@ -109,19 +117,23 @@ bool TView::mouseInView(TPoint mouse) const {
 }
 
 TPoint TView::makeGlobal(TPoint source) const {
-    for (const TView* v = this; v; v = v->owner) source += v->origin;
+    for (const TView* v = this; v; v = v->owner)
+        source += v->origin;
     return source;
 }
 
 TPoint TView::makeLocal(TPoint source) const {
-    for (const TView* v = this; v; v = v->owner) source -= v->origin;
+    for (const TView* v = this; v; v = v->owner)
+        source -= v->origin;
     return source;
 }
 
 void TView::sizeLimits(TPoint& min, TPoint& max) {
     min = {0, 0};
-    if (owner) max = owner->size;
-    else max = {INT_MAX, INT_MAX};
+    if (owner)
+        max = owner->size;
+    else
+        max = {INT_MAX, INT_MAX};
 }
 
 void TView::calcBounds(TRect& bounds, TPoint delta) {
@@ -140,8 +152,10 @@ void TView::calcBounds(TRect& bounds, TPoint delta) {
     if (growMode & gfGrowHiY) grow(bounds.b.y, s.y, delta.y);
     TPoint minLim, maxLim;
     sizeLimits(minLim, maxLim);
-    bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
-    bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
+    bounds.b.x =
+        bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
+    bounds.b.y =
+        bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
 }
 
 void TView::changeBounds(const TRect& bounds) {
@@ -159,8 +173,10 @@ void TView::setBounds(const TRect& bounds) {
 void TView::locate(TRect& bounds) {
     TPoint minLim, maxLim;
     sizeLimits(minLim, maxLim);
-    bounds.b.x = bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
-    bounds.b.y = bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
+    bounds.b.x =
+        bounds.a.x + std::clamp(bounds.b.x - bounds.a.x, minLim.x, std::max(minLim.x, maxLim.x));
+    bounds.b.y =
+        bounds.a.y + std::clamp(bounds.b.y - bounds.a.y, minLim.y, std::max(minLim.y, maxLim.y));
     if (bounds == getBounds()) return;
     changeBounds(bounds);
     if (owner && (state & sfVisible)) owner->drawView();
@@ -220,7 +236,8 @@ void TView::writeLine(int x, int y, int w, int h, const TDrawBuffer& b) {
     if (w <= 0 || !computeClip(this, info)) return;
     w = std::min(w, b.size());
     for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) putCell(info, info.globalOrigin + TPoint{x + c, y + r}, b.data()[c]);
+        for (int c = 0; c < w; ++c)
+            putCell(info, info.globalOrigin + TPoint{x + c, y + r}, b.data()[c]);
 }
 
 void TView::writeChar(int x, int y, char c, uint8_t color, int count) {
@@ -275,8 +292,10 @@ void TView::clearEvent(TEvent& event) {
 }
 
 void TView::getEvent(TEvent& event) {
-    if (owner) owner->getEvent(event);
-    else event.what = evNothing;
+    if (owner)
+        owner->getEvent(event);
+    else
+        event.what = evNothing;
 }
 
 void TView::putEvent(TEvent& event) {
@@ -308,13 +327,19 @@ void TView::endModal(uint16_t command) {
     if (top && top != this) top->endModal(command);
 }
 
-uint16_t TView::execute() { return cmCancel; }
+uint16_t TView::execute() {
+    return cmCancel;
+}
 
-bool TView::valid(uint16_t) { return true; }
+bool TView::valid(uint16_t) {
+    return true;
+}
 
 void TView::setState(uint16_t aState, bool enable) {
-    if (enable) state |= aState;
-    else state &= ~aState;
+    if (enable)
+        state |= aState;
+    else
+        state &= ~aState;
     if (!owner) return;
     switch (aState) {
     case sfVisible:
@@ -342,8 +367,10 @@ void TView::show() {
 
 void TView::select() {
     if (!(options & ofSelectable)) return;
-    if (options & ofTopSelect) makeFirst();
-    else if (owner) owner->setCurrent(this, normalSelect);
+    if (options & ofTopSelect)
+        makeFirst();
+    else if (owner)
+        owner->setCurrent(this, normalSelect);
 }
 
 bool TView::focus() {
@@ -363,7 +390,9 @@ bool TView::focus() {
     return result;
 }
 
-void TView::makeFirst() { putInFrontOf(owner ? owner->first() : nullptr); }
+void TView::makeFirst() {
+    putInFrontOf(owner ? owner->first() : nullptr);
+}
 
 void TView::putInFrontOf(TView* target) {
     if (!owner || target == this || (target && target->owner != owner)) return;
@@ -378,7 +407,8 @@ void TView::putInFrontOf(TView* target) {
 TView* TView::topView() {
     if (TheTopView) return TheTopView;
     TView* p = this;
-    while (p && !(p->state & sfModal)) p = p->owner;
+    while (p && !(p->state & sfModal))
+        p = p->owner;
     return p;
 }
 
@@ -395,22 +425,36 @@ TView* TView::prev() const {
     return i >= 0 && i + 1 < static_cast<int>(kids.size()) ? kids[i + 1] : nullptr;
 }
 
-void TView::setCursor(int x, int y) { cursor = {x, y}; }
-void TView::showCursor() { setState(sfCursorVis, true); }
-void TView::hideCursor() { setState(sfCursorVis, false); }
-void TView::normalCursor() { setState(sfCursorIns, false); }
-void TView::blockCursor() { setState(sfCursorIns, true); }
+void TView::setCursor(int x, int y) {
+    cursor = {x, y};
+}
+void TView::showCursor() {
+    setState(sfCursorVis, true);
+}
+void TView::hideCursor() {
+    setState(sfCursorVis, false);
+}
+void TView::normalCursor() {
+    setState(sfCursorIns, false);
+}
+void TView::blockCursor() {
+    setState(sfCursorIns, true);
+}
 
 uint16_t TView::getHelpCtx() {
     if (state & sfDragging) return hcDragging;
     return helpCtx;
 }
 
-uint16_t TView::dataSize() { return 0; }
+uint16_t TView::dataSize() {
+    return 0;
+}
 void TView::getData(void*) {}
 void TView::setData(void*) {}
 
-bool TView::commandEnabled(uint16_t command) { return curCommandSet.has(command); }
+bool TView::commandEnabled(uint16_t command) {
+    return curCommandSet.has(command);
+}
 
 void TView::enableCommands(const TCommandSet& commands) {
     TCommandSet before = curCommandSet;
@@ -436,7 +480,9 @@ void TView::disableCommand(uint16_t command) {
     disableCommands(s);
 }
 
-void TView::getCommands(TCommandSet& commands) { commands = curCommandSet; }
+void TView::getCommands(TCommandSet& commands) {
+    commands = curCommandSet;
+}
 
 void TView::setCommands(const TCommandSet& commands) {
     commandSetChanged = commandSetChanged || !(curCommandSet == commands);

@@ -68,7 +68,7 @@ constexpr uint8_t errorAttr = 0xCF;
 constexpr uint8_t shadowAttr = 0x08;
 
 class TView {
-public:
+  public:
     explicit TView(const TRect& bounds);
     virtual ~TView();
     TView(const TView&) = delete;

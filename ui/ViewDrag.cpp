@@ -18,13 +18,14 @@ void moveGrow(TView* v, TPoint p, TPoint s, const TRect& limits, TPoint minSize,
 }
 
 void change(uint8_t mode, TPoint delta, TPoint& p, TPoint& s, uint16_t ctrlState) {
-    if ((mode & dmDragMove) && !(ctrlState & kbShift)) p += delta;
-    else if ((mode & dmDragGrow) && (ctrlState & kbShift)) s += delta;
+    if ((mode & dmDragMove) && !(ctrlState & kbShift))
+        p += delta;
+    else if ((mode & dmDragGrow) && (ctrlState & kbShift))
+        s += delta;
 }
 } // namespace
 
-void TView::dragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
-                     TPoint maxSize) {
+void TView::dragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize, TPoint maxSize) {
     setState(sfDragging, true);
     if (event.what == evMouseDown) {
         if (mode & dmDragMove) {
@@ -50,17 +51,38 @@ void TView::dragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
             keyEvent(event);
             uint16_t ctrl = event.keyDown.controlKeyState;
             switch (event.keyDown.keyCode) {
-            case kbLeft: change(mode, {-1, 0}, p, s, ctrl); break;
-            case kbRight: change(mode, {1, 0}, p, s, ctrl); break;
-            case kbUp: change(mode, {0, -1}, p, s, ctrl); break;
-            case kbDown: change(mode, {0, 1}, p, s, ctrl); break;
-            case kbCtrlLeft: change(mode, {-8, 0}, p, s, ctrl); break;
-            case kbCtrlRight: change(mode, {8, 0}, p, s, ctrl); break;
-            case kbHome: p.x = limits.a.x; break;
-            case kbEnd: p.x = limits.b.x - s.x; break;
-            case kbPgUp: p.y = limits.a.y; break;
-            case kbPgDn: p.y = limits.b.y - s.y; break;
-            default: break;
+            case kbLeft:
+                change(mode, {-1, 0}, p, s, ctrl);
+                break;
+            case kbRight:
+                change(mode, {1, 0}, p, s, ctrl);
+                break;
+            case kbUp:
+                change(mode, {0, -1}, p, s, ctrl);
+                break;
+            case kbDown:
+                change(mode, {0, 1}, p, s, ctrl);
+                break;
+            case kbCtrlLeft:
+                change(mode, {-8, 0}, p, s, ctrl);
+                break;
+            case kbCtrlRight:
+                change(mode, {8, 0}, p, s, ctrl);
+                break;
+            case kbHome:
+                p.x = limits.a.x;
+                break;
+            case kbEnd:
+                p.x = limits.b.x - s.x;
+                break;
+            case kbPgUp:
+                p.y = limits.a.y;
+                break;
+            case kbPgDn:
+                p.y = limits.b.y - s.y;
+                break;
+            default:
+                break;
             }
             moveGrow(this, p, s, limits, minSize, maxSize, mode);
         } while (event.keyDown.keyCode != kbEsc && event.keyDown.keyCode != kbEnter);

@@ -22,9 +22,7 @@ struct AtomicFileTest : ::testing::Test {
         dir = fs::temp_directory_path() / ("atomic-" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
 };
 

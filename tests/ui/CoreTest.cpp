@@ -18,7 +18,7 @@ struct App : TApplication {
 };
 
 class CoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         drv = &THeadlessDriver::install(80, 25);
         app = std::make_unique<App>();
@@ -30,11 +30,13 @@ protected:
 
 // A view with a palette of its own that fills itself with one character.
 struct Filler : TView {
-    Filler(TRect r, char32_t c, std::string pal = {}) : TView(r), ch(c), palette(pal.data(), pal.size()) {}
+    Filler(TRect r, char32_t c, std::string pal = {})
+        : TView(r), ch(c), palette(pal.data(), pal.size()) {}
     void draw() override {
         TDrawBuffer b;
         b.moveChar(0, ' ', static_cast<uint8_t>(getColor(1)), size.x);
-        for (int i = 0; i < size.x; ++i) b.putChar(i, ch);
+        for (int i = 0; i < size.x; ++i)
+            b.putChar(i, ch);
         writeLine(0, 0, size.x, size.y, b);
     }
     TPalette& getPalette() const override { return palette; }

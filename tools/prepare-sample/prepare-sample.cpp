@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     fs::path scratch = fs::absolute(argv[1]);
-    fs::path download = scratch / "download", upload = scratch / "upload",
-             work = scratch / "work", folders = scratch / "folders";
+    fs::path download = scratch / "download", upload = scratch / "upload", work = scratch / "work",
+             folders = scratch / "folders";
     std::error_code ec;
     for (const fs::path& d : {download, upload, work, folders}) {
         fs::create_directories(d, ec);
