@@ -1,0 +1,218 @@
+// bench_msglist: opening an area of 100,000 messages in the reader and paging through its
+// message list, in a headless application: the time from choosing the area to its list on the
+// screen (loading the sorted list, then the dialog drawn), the time to draw one page, and the
+// time each key press takes until the screen is flushed again.
+//
+// Usage: bench_msglist [--scratch DIR] [--quick]
+#include "AppPalette.h"
+#include "AreaList.h"
+#include "BenchPackets.h"
+#include "BenchSupport.h"
+#include "DeskTop.h"
+#include "FileSignature.h"
+#include "HeadlessDriver.h"
+#include "IndexReader.h"
+#include "Indexer.h"
+#include "Keys.h"
+#include "MessageOrder.h"
+#include "MsgList.h"
+#include "MsgListDialog.h"
+#include "Program.h"
+#include "ReaderApp.h"
+#include "ReadingSession.h"
+#include "Screen.h"
+#include "SetupRecord.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::withThousands;
+
+struct TBenchApp : TApplication {
+    TPalette& getPalette() const override { return readerPalette(appPalette); }
+};
+
+struct Area {
+    std::string msgPath, idxPath, bookmark;
+    long count = 0;
+};
+
+bool prepare(const bench::ScratchDir& scratch, long count, Area& area) {
+    area.msgPath = scratch.file("big.msg");
+    area.idxPath = scratch.file("big.idx");
+    area.bookmark = scratch.file("big.bkm");
+    bench::SampleMessages source(bench::allSampleAreas);
+    std::string error;
+    uint64_t bytes =
+        bench::writeMessageFile(area.msgPath, 'B', source, static_cast<size_t>(count), error);
+    if (bytes == 0) {
+        std::fprintf(stderr, "cannot write %s: %s\n", area.msgPath.c_str(), error.c_str());
+        return false;
+    }
+    area.count = indexArea(area.msgPath, area.idxPath, 'B');
+    if (area.count != count) {
+        std::fprintf(stderr, "indexing found %ld messages, %ld were written\n", area.count, count);
+        return false;
+    }
+    std::printf("Area of %s messages (%s, binary kind, every sample area's conversations)\n",
+                withThousands(static_cast<uint64_t>(count)).c_str(),
+                bench::megabytes(bytes).c_str());
+    return bench::writeBookmarkFile(area.bookmark, static_cast<size_t>(count));
+}
+
+struct Latencies {
+    std::vector<double> ms;
+    void add(double seconds) { ms.push_back(seconds * 1e3); }
+    void print(const char* what) {
+        if (ms.empty()) return;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        double sum = 0;
+        for (double v : s)
+            sum += v;
+        std::printf("    %-34s %5zu %-7s mean %7.3f ms, median %7.3f ms, max %7.3f ms\n", what,
+                    s.size(),
+                    s.size() == 1 ? "press:" : "presses:", sum / static_cast<double>(s.size()),
+                    s[s.size() / 2], s.back());
+    }
+};
+
+// One key of the script and what it is reported as.
+struct Press {
+    uint16_t key;
+    const char* what;
+};
+
+void run(const Area& area, int width, int height, int presses) {
+    THeadlessDriver& d = THeadlessDriver::install(width, height);
+    TBenchApp app;
+    // A new start: subject order, the setup's default threading and reading styles.
+    ::sortKey = sortBySubject;
+    setup.options.threadingStyle = 2;
+    setup.options.readingStyle = 0;
+
+    TAreaCollection areas(30, 100);
+    areas.insert(
+        new TAreaEntry(areaTitle(area.count, "comp.bench.big"), area.msgPath, area.idxPath));
+
+    std::vector<Press> script;
+    for (int i = 0; i < presses; ++i)
+        script.push_back({kbPgDn, "PgDn"});
+    script.push_back({kbEnd, "End (last message)"});
+    for (int i = 0; i < presses; ++i)
+        script.push_back({kbPgUp, "PgUp"});
+    script.push_back({kbHome, "Home (first message)"});
+    for (int i = 0; i < presses; ++i)
+        script.push_back({kbDown, "Down (a new page at the last row)"});
+    for (int i = 0; i < presses / 10; ++i)
+        script.push_back({kbTab, "Tab (next subject)"});
+
+    std::map<std::string, Latencies> latencies;
+    std::vector<std::string> firstPage;
+    double openSeconds = 0, drawMs = 0, drawFlushMs = 0;
+    size_t next = 0;
+    const char* pending = nullptr;
+    bench::Stopwatch pressClock;
+
+    bench::Stopwatch openClock;
+    bench::CpuStopwatch openCpu;
+    TMsgCollection list(30, 100);
+    int loaded = readIndex(list, area.idxPath, area.bookmark, runOffset(areas, 0),
+                           areaRunLength(*areas.entry(0)));
+    const double loadSeconds = openClock.seconds(), loadCpu = openCpu.seconds();
+    double openCpuSeconds = 0;
+    const long rssLoaded = bench::currentRssKb();
+    if (loaded != 1) {
+        std::printf("readIndex failed\n");
+        return;
+    }
+
+    d.onEmpty = [&](THeadlessDriver& drv) {
+        if (!pending) {
+            // The list is on the screen for the first time.
+            openSeconds = openClock.seconds();
+            openCpuSeconds = openCpu.seconds();
+            for (int y = 0; y < std::min(height, 5); ++y)
+                firstPage.push_back(drv.rowText(y));
+            auto* dialog = dynamic_cast<TMsgListDialog*>(TProgram::deskTop->current);
+            if (dialog) {
+                constexpr int draws = 1000;
+                bench::Stopwatch c1;
+                for (int i = 0; i < draws; ++i)
+                    dialog->list->drawView();
+                drawMs = c1.seconds() * 1e3 / draws;
+                bench::Stopwatch c2;
+                for (int i = 0; i < draws; ++i) {
+                    dialog->list->drawView();
+                    TScreen::flush();
+                }
+                drawFlushMs = c2.seconds() * 1e3 / draws;
+            }
+        } else {
+            latencies[pending].add(pressClock.seconds());
+        }
+        if (next < script.size()) {
+            pending = script[next].what;
+            drv.postKey(script[next].key);
+            ++next;
+            pressClock = bench::Stopwatch();
+        } else {
+            pending = "Esc";
+            drv.postKey(kbEsc);
+        }
+    };
+    int16_t msgIndex = 0;
+    TAreaResult result = readArea(0, msgIndex, areas, list, "Newsgroup: ");
+    d.onEmpty = nullptr;
+    // Leaving the area frees the list.
+    bench::Stopwatch leaveClock;
+    list.freeAll();
+    const double leaveSeconds = leaveClock.seconds();
+
+    std::printf("\n  Screen %dx%d (%d message rows):\n", width, height, height - 4);
+    std::printf("    open the area: %.1f ms = load the sorted list %.1f ms (readIndex, subject "
+                "order) + show the list %.1f ms\n",
+                openSeconds * 1e3, loadSeconds * 1e3, (openSeconds - loadSeconds) * 1e3);
+    std::printf("      in processor time: %.1f ms = %.1f ms + %.1f ms\n", openCpuSeconds * 1e3,
+                loadCpu * 1e3, (openCpuSeconds - loadCpu) * 1e3);
+    std::printf("    draw one page of the list: %.3f ms; with the screen flushed: %.3f ms\n",
+                drawMs, drawFlushMs);
+    for (const Press& p : script) {
+        auto it = latencies.find(p.what);
+        if (it == latencies.end()) continue;
+        it->second.print(p.what);
+        latencies.erase(it);
+    }
+    std::printf("    leave the area (the list freed): %.1f ms\n", leaveSeconds * 1e3);
+    std::printf("    resident memory with the list loaded: %.1f MB; left with code %d\n",
+                rssLoaded / 1024.0, result.code);
+    std::printf("    the screen when the list opened:\n");
+    for (const auto& row : firstPage)
+        std::printf("      |%s|\n", row.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::CommonOptions options = bench::parseCommonOptions(argc, argv);
+    if (!options.rest.empty()) {
+        std::fprintf(stderr, "usage: bench_msglist [--scratch DIR] [--quick]\n");
+        return 2;
+    }
+    const long count = options.quick ? 10000 : 100000;
+    std::printf("bench_msglist on %s\n", bench::machineLine().c_str());
+    bench::ScratchDir scratch(options.scratchParent, "kelvara-bench-msglist");
+    Area area;
+    if (!prepare(scratch, count, area)) return 1;
+    std::printf("The reader opens it (readArea) in a headless application; each key press is "
+                "timed from the key to the next flushed screen.\n");
+    run(area, 80, 25, options.quick ? 50 : 300);
+    run(area, 160, 60, options.quick ? 50 : 300);
+    return 0;
+}
