@@ -45,7 +45,7 @@ size_t storedEntries(const TPalette& palette) {
 
 void setText(char* field, size_t size, const char* text) {
     std::memset(field, 0, size);
-    std::strncpy(field, text, size - 1);
+    std::memcpy(field, text, strnlen(text, size - 1));
 }
 
 } // namespace

@@ -26,9 +26,16 @@
 #include "CaseFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
+// The reading position is kept in 16 bits; an area longer than that resumes at its last place
+// that fits rather than at a wrapped one.
+int16_t storedPosition(int index) {
+    return static_cast<int16_t>(std::clamp(index, 0, static_cast<int>(INT16_MAX)));
+}
+
 
 // The whole title of a message list is at most this many bytes.
 constexpr size_t listTitleSize = 70;
@@ -160,7 +167,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
     dialog->helpCtx = hcMsgList;
 
     int index = std::clamp<int>(msgIndex, 0, count - 1);
-    msgIndex = static_cast<int16_t>(index);
+    msgIndex = storedPosition(index);
     dialog->list->focusItem(index);
     setBackgroundVisible(false);
 
@@ -175,7 +182,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
         }
         windowResult = msgResultNext;
         index = dialog->list->focused;
-        msgIndex = static_cast<int16_t>(index);
+        msgIndex = storedPosition(index);
         TIndexEntry& entry = *list.entry(index);
 
         bool leave = false;
@@ -237,7 +244,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
             while (index < count && !pending(*list.entry(index)))
                 ++index;
         }
-        msgIndex = static_cast<int16_t>(index);
+        msgIndex = storedPosition(index);
         if (index < count) dialog->list->focusItem(index);
     }
     result.code = code;

@@ -104,7 +104,7 @@ TFileDialog::TFileDialog(const char* aWildCard, const char* aTitle, const char* 
         std::string dir = wildCard.substr(0, slash + 1);
         dir = normalizePath(dir[0] == '/' ? dir : directory + dir);
         if (isDirectory(dir)) directory = withSlash(dir);
-        wildCard = wildCard.substr(slash + 1);
+        wildCard.erase(0, slash + 1);
         if (wildCard.empty()) wildCard = "*";
     }
 
