@@ -2,6 +2,7 @@
 #include "DeskTop.h"
 #include "HeadlessDriver.h"
 #include "Keys.h"
+#include "MsgBox.h"
 #include "Program.h"
 #include "Screen.h"
 
@@ -203,6 +204,24 @@ TEST_F(CoreTest, ResizeToATinyScreenAndBackKeepsTheTreeSound) {
     app->getEvent(e);
     EXPECT_EQ(app->deskTop->size.y, 28);
     EXPECT_EQ(v->origin.x, 90);
+}
+
+TEST_F(CoreTest, AResizeWhileAModalDialogRunsKeepsItWorking) {
+    // Smaller than the dialog, then larger than the screen it was made on; the dialog still
+    // draws (clipped) and still ends with Esc.
+    drv->stages({[](THeadlessDriver& d) { d.resizeTo(30, 8); },
+                 [](THeadlessDriver& d) { d.resizeTo(120, 40); },
+                 [](THeadlessDriver& d) {
+                     // The desktop reaches the new bottom; the dialog is still on the screen.
+                     EXPECT_NE(d.rowText(38).find_first_not_of(' '), std::string::npos);
+                     std::string all;
+                     for (int y = 0; y < 40; ++y)
+                         all += d.rowText(y);
+                     EXPECT_NE(all.find("Still here"), std::string::npos);
+                     d.postKey(kbEsc);
+                 }});
+    EXPECT_EQ(messageBox("Still here", mfInformation | mfOKButton), cmCancel);
+    EXPECT_EQ(TScreen::screenWidth, 120);
 }
 
 } // namespace
