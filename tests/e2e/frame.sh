@@ -42,6 +42,12 @@ screen | grep -qF "Kelvara Offline Mail Reader" || fail "About box without the t
 keys Enter
 wait_gone "Kelvara Offline Reader Version 1.00" || fail "About box did not close"
 
+# The mouse, as the terminal reports it (SGR): a click on "File" opens its menu.
+keys -l $'\e[<0;4;1M\e[<0;4;1m'
+wait_for "New Packet..." || fail "a click on the menu bar did not open the menu"
+keys Escape
+wait_gone "New Packet..." || fail "Esc did not close the menu"
+
 # Esc on the empty desktop ends the program and leaves the setup file written.
 rm -f "$work/KELVARA.CFG"
 keys Escape
