@@ -106,6 +106,18 @@ size_t TFileScanner::getLine(char* out, size_t max) {
     return done;
 }
 
+std::string_view TFileScanner::peekLine(size_t max) {
+    for (;;) {
+        if (begin_ == end_ && !fill(1)) return {};
+        const char* p = buf_.get() + begin_;
+        size_t avail = std::min(end_ - begin_, max);
+        if (const void* nl = std::memchr(p, '\n', avail))
+            return {p, static_cast<size_t>(static_cast<const char*>(nl) - p) + 1};
+        if (avail == max || !fill(end_ - begin_ + 1))
+            return {buf_.get() + begin_, std::min(end_ - begin_, max)};
+    }
+}
+
 bool TFileScanner::skipLine() {
     for (;;) {
         if (begin_ == end_ && !fill(1)) return false;

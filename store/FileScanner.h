@@ -38,6 +38,12 @@ class TFileScanner {
     size_t read(char* out, size_t n);
     // As fgets: at most 'max' bytes, up to and including the first newline. 0 at the end.
     size_t getLine(char* out, size_t max);
+    // The next line in the buffer without copying or moving: as getLine, at most 'max' bytes
+    // (no more than capacity()), up to and including the first newline; empty at the end. The
+    // view lasts until the next call that reads, moves or fills; advance() then passes it.
+    std::string_view peekLine(size_t max);
+    void advance(size_t n) { begin_ += n; }
+    size_t capacity() const { return cap_; }
     // Moves past the next newline; false when the file ended before one was found.
     bool skipLine();
     // Whether the bytes at the current position begin with 'prefix' (at most 16 bytes).

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -34,15 +35,16 @@ size_t cutPoint(std::string_view text, size_t n) {
 bool writeAll(std::FILE* f, const std::string& data) {
     return data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
 }
-} // namespace
 
-void appendIndexLine(const TIndexEntry& entry, std::string& out) {
+// The index line of one message; see appendIndexLine.
+void appendLine(int64_t offsetValue, std::string_view length, std::string_view threadMarks,
+                std::string_view subject, std::string_view from, std::string_view date,
+                std::string_view lines, std::string& out) {
     char offset[24];
-    int offsetLength =
-        std::snprintf(offset, sizeof offset, "%lld", static_cast<long long>(entry.offset));
-    std::string_view length(entry.length);
-    std::string_view fields[4] = {entry.subject, entry.from, entry.date, entry.lines};
-    size_t fixed = static_cast<size_t>(offsetLength) + length.size() + entry.threadMarks.size() + 7;
+    const size_t offsetLength = static_cast<size_t>(
+        std::to_chars(offset, offset + sizeof offset, offsetValue).ptr - offset);
+    std::string_view fields[4] = {subject, from, date, lines};
+    size_t fixed = offsetLength + length.size() + threadMarks.size() + 7;
     size_t budget = maxIndexLine > fixed ? maxIndexLine - fixed : 0;
     size_t total = 0, longest = 0;
     for (std::string_view f : fields) {
@@ -64,7 +66,7 @@ void appendIndexLine(const TIndexEntry& entry, std::string& out) {
         for (std::string_view& f : fields)
             f = f.substr(0, cutPoint(f, lo));
     }
-    out.append(offset, static_cast<size_t>(offsetLength));
+    out.append(offset, offsetLength);
     out += '\t';
     out.append(fields[0]);
     out += '\t';
@@ -74,10 +76,16 @@ void appendIndexLine(const TIndexEntry& entry, std::string& out) {
     out += '\t';
     out.append(length);
     out += '\t';
-    out.append(entry.threadMarks);
+    out.append(threadMarks);
     out += '\t';
     out.append(fields[3]);
     out += '\n';
+}
+} // namespace
+
+void appendIndexLine(const TIndexEntry& entry, std::string& out) {
+    appendLine(entry.offset, entry.length, entry.threadMarks, entry.subject, entry.from, entry.date,
+               entry.lines, out);
 }
 
 std::optional<AreasLine> splitAreasLine(std::string_view line) {
@@ -90,38 +98,48 @@ std::optional<AreasLine> splitAreasLine(std::string_view line) {
 }
 
 long indexArea(const std::string& msgPath, const std::string& idxPath, char kind) {
-    TIndexCollection entries(50, 100);
-    {
-        // The kinds with a stated length seek over message bodies, so a small buffer spares
-        // reading them; the others must read every line.
-        const bool seeks = kind == 'u' || kind == 'b' || kind == 'B';
-        TFileScanner in;
-        if (!in.open(findFileNoCase(msgPath), seeks ? 32 * 1024 : TFileScanner::defaultBufferSize))
-            return 0;
-        while (!storeMemoryLow() && parseMessage(in, entries, kind) == 1) {}
-    }
-    if (entries.getCount() == 0) return 0;
-
-    std::FILE* f = std::fopen(findFileNoCase(idxPath).c_str(), "wb");
-    if (!f) {
-        storeError("Unable to create " + idxPath + " file\n" + lastErrorText());
-        return -1;
-    }
+    // The kinds with a stated length seek over message bodies, so a small buffer spares reading
+    // them; the others must read every line.
+    const bool seeks = kind == 'u' || kind == 'b' || kind == 'B';
+    TFileScanner in;
+    if (!in.open(findFileNoCase(msgPath), seeks ? 32 * 1024 : TFileScanner::defaultBufferSize))
+        return 0;
+    // Each message's line goes out as soon as it is read, a chunk at a time, so that memory stays
+    // the same however many messages the area holds. The index file is made at the first one.
+    static constexpr char marks[] = ">>>>>>>>>>";
+    TMessageFields m;
+    std::FILE* f = nullptr;
     std::string out;
-    out.reserve(writeChunk + maxIndexLine);
+    long count = 0;
     bool ok = true;
     int err = 0;
-    for (ccIndex i = 0; ok && i < entries.getCount(); ++i) {
-        appendIndexLine(*entries.entry(i), out);
-        if (out.size() >= writeChunk || i + 1 == entries.getCount()) {
-            errno = 0;
-            ok = writeAll(f, out);
-            if (!ok) err = errno;
-            out.clear();
+    auto flush = [&] {
+        errno = 0;
+        ok = writeAll(f, out);
+        if (!ok) err = errno;
+        out.clear();
+    };
+    while (ok && !storeMemoryLow() && readMessage(in, m, kind) == 1) {
+        if (!f) {
+            f = std::fopen(findFileNoCase(idxPath).c_str(), "wb");
+            if (!f) {
+                storeError("Unable to create " + idxPath + " file\n" + lastErrorText());
+                return -1;
+            }
+            out.reserve(writeChunk + maxIndexLine);
         }
+        char length[24];
+        const char* lengthEnd = std::to_chars(length, length + sizeof length, m.length).ptr;
+        appendLine(m.offset, std::string_view(length, static_cast<size_t>(lengthEnd - length)),
+                   std::string_view(marks, static_cast<size_t>(m.references)), m.subject, m.from,
+                   m.date, m.lines, out);
+        ++count;
+        if (out.size() >= writeChunk) flush();
     }
+    if (!f) return 0;
+    if (ok && !out.empty()) flush();
     if (!closeWritten(f, idxPath, ok, err)) return -1;
-    return entries.getCount();
+    return count;
 }
 
 int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const std::string& dir,

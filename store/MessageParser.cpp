@@ -3,7 +3,7 @@
 #include "AreaList.h"
 #include "FileScanner.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -30,9 +30,27 @@ bool rnewsLength(std::string_view text, int64_t& length) {
     return true;
 }
 
+// Fills the header fields of 'm' from its header lines; each field takes its first line.
 struct Header {
-    std::string date, from, subject, lines;
-    int references = 0;
+    TMessageFields& m;
+
+    // Whether a line starting with 'c' may fill a field still empty: only those are copied.
+    bool wants(char c) const {
+        switch (c) {
+        case 'D':
+            return m.date.empty();
+        case 'F':
+            return m.from.empty();
+        case 'S':
+            return m.subject.empty();
+        case 'L':
+            return m.lines.empty();
+        case 'R':
+            return m.references == 0;
+        default:
+            return false;
+        }
+    }
 
     void take(char* line, size_t n) {
         auto fill = [&](std::string& field, std::string_view name) {
@@ -41,22 +59,22 @@ struct Header {
         };
         switch (line[0]) {
         case 'D':
-            fill(date, "Date:");
+            fill(m.date, "Date:");
             break;
         case 'F':
-            fill(from, "From:");
+            fill(m.from, "From:");
             break;
         case 'S':
-            fill(subject, "Subject:");
+            fill(m.subject, "Subject:");
             break;
         case 'L':
-            fill(lines, "Lines:");
+            fill(m.lines, "Lines:");
             break;
         case 'R':
-            if (references == 0) {
+            if (m.references == 0) {
                 if (auto v = headerValue(line, n, "References:")) {
                     for (char c : *v)
-                        if (c == '<' && ++references == maxThreadMarks) break;
+                        if (c == '<' && ++m.references == maxThreadMarks) break;
                 }
             }
             break;
@@ -67,9 +85,11 @@ struct Header {
 };
 
 // Reads the header from the current position up to its empty line, not beyond 'limit' (-1: the
-// end of the file). False when the header is not ended by then.
+// end of the file). False when the header is not ended by then. Lines are looked at in the
+// scanner's buffer; only those that may fill a field are copied (headerValue changes them).
 bool readHeader(TFileScanner& in, Header& h, int64_t limit) {
     char line[linePiece + 1];
+    const bool peek = in.capacity() >= linePiece;
     for (;;) {
         size_t room = linePiece;
         if (limit >= 0) {
@@ -77,16 +97,30 @@ bool readHeader(TFileScanner& in, Header& h, int64_t limit) {
             if (left <= 0) return false;
             if (left < static_cast<int64_t>(room)) room = static_cast<size_t>(left);
         }
-        size_t n = in.getLine(line, room);
-        if (n == 0) return false;
+        size_t n;
+        char last;
+        bool copied = true;
+        if (peek) {
+            std::string_view text = in.peekLine(room);
+            n = text.size();
+            if (n == 0) return false;
+            last = text[n - 1];
+            copied = h.wants(text[0]);
+            if (copied) std::memcpy(line, text.data(), n);
+            in.advance(n);
+        } else {
+            n = in.getLine(line, room);
+            if (n == 0) return false;
+            last = line[n - 1];
+        }
         bool overLong = false;
-        if (line[n - 1] != '\n') {
+        if (last != '\n') {
             // Shorter than a piece without a newline: the end of the file or of the message.
             if (n < linePiece) return false;
             line[n - 1] = '\n'; // the value keeps what fits; the rest of the line is passed over
             overLong = true;
         }
-        h.take(line, n);
+        if (copied) h.take(line, n);
         if (overLong) {
             if (!in.skipLine() || (limit >= 0 && in.tell() > limit)) return false;
             continue;
@@ -110,7 +144,7 @@ std::optional<std::string_view> headerValue(char* line, size_t length, std::stri
     return std::string_view(line + start, i - start);
 }
 
-int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind) {
+int readMessage(TFileScanner& in, TMessageFields& fields, char kind) {
     for (;;) {
         int64_t stated = -1; // the length a separator gives; -1 for the kinds that scan for the end
         switch (kind) {
@@ -158,7 +192,12 @@ int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind) {
             int64_t left = in.size() - offset;
             end = offset + (stated < left ? stated : (left > 0 ? left : 0));
         }
-        Header h;
+        fields.date.clear();
+        fields.from.clear();
+        fields.subject.clear();
+        fields.lines.clear();
+        fields.references = 0;
+        Header h{fields};
         if (!readHeader(in, h, end)) {
             // The kinds with a stated length keep their header inside the message; one that
             // holds no empty line is passed over and the area goes on after it. (Letting the
@@ -175,16 +214,25 @@ int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind) {
         int64_t length = end - offset;
         if (length > largestLength) return 0;
 
-        char lengthText[24];
-        std::snprintf(lengthText, sizeof lengthText, "%lld", static_cast<long long>(length));
-        auto* entry = new TIndexEntry(offset, std::string(static_cast<size_t>(h.references), '>'),
-                                      std::move(h.subject), std::move(h.from), std::move(h.date),
-                                      lengthText, std::move(h.lines));
-        if (entries.insert(entry) < 0) {
-            delete entry;
-            return 0;
-        }
+        fields.offset = offset;
+        fields.length = length;
         in.seek(end);
         return 1;
     }
+}
+
+int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind) {
+    TMessageFields m;
+    if (readMessage(in, m, kind) != 1) return 0;
+    char lengthText[24];
+    auto written = std::to_chars(lengthText, lengthText + sizeof lengthText, m.length);
+    auto* entry =
+        new TIndexEntry(m.offset, std::string(static_cast<size_t>(m.references), '>'),
+                        std::move(m.subject), std::move(m.from), std::move(m.date),
+                        std::string_view(lengthText, written.ptr - lengthText), std::move(m.lines));
+    if (entries.insert(entry) < 0) {
+        delete entry;
+        return 0;
+    }
+    return 1;
 }

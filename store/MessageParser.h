@@ -2,7 +2,9 @@
 // kinds (rnews 'u', mbox 'm', MMDF 'M', binary 'b'/'B') and its header fields.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class TFileScanner;
@@ -24,6 +26,17 @@ class TIndexCollection;
 // length (rnews, binary) the header must end inside the message; a message whose header does
 // not is passed over, and the area goes on with the next one.
 int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind);
+
+// What parseMessage finds of one message. Kept from message to message by the indexer, so that
+// its strings keep their room and a message costs no allocation.
+struct TMessageFields {
+    int64_t offset = 0;
+    int64_t length = 0;
+    int references = 0; // the thread marks: '<' of the first References line, at most 10
+    std::string date, from, subject, lines;
+};
+// As parseMessage, filling 'fields' (all of them, afresh) instead of appending an entry.
+int readMessage(TFileScanner& in, TMessageFields& fields, char kind);
 
 // The value of a header line that starts with 'name' (compared exactly), or none. The value
 // starts one character after the name (that character is not examined) and ends at the first
