@@ -18,6 +18,7 @@
 #include "Program.h"
 #include "ReaderApp.h"
 #include "Screen.h"
+#include "ReplyArchive.h"
 #include "SessionHooks.h"
 #include "SetupRecord.h"
 #include "SortDialog.h"

@@ -6,9 +6,6 @@ void freeSessionPicklists() {}
 void startUqwkOrders() {}
 void finishUqwkOrders() {}
 
-void dropSentReplies() {}
-void packReplies() {}
-
 void enterNewMessage(const TAreaEntry&) {}
 void openUqwkCommands(const TAreaEntry&) {}
 

@@ -22,11 +22,6 @@ void freeSessionPicklists();
 void startUqwkOrders();
 void finishUqwkOrders();
 
-// Removes the loose reply files when the packed reply archive is gone (session start).
-void dropSentReplies();
-// Packs the reply packet again (session end, when repliesChanged is set).
-void packReplies();
-
 // The area chooser's Enter Msg: a new message addressed to the area.
 void enterNewMessage(const TAreaEntry& area);
 // The area chooser's Uqwk Cmds: the uqwk orders dialog for the area.

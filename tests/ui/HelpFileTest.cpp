@@ -21,7 +21,7 @@ std::string readFile(const fs::path& path) {
 }
 
 std::string compileSample() {
-    fs::path source = fs::path(__FILE__).parent_path() / "fixtures" / "sample-help.txt";
+    fs::path source = fs::path(UI_FIXTURES) / "sample-help.txt";
     std::vector<std::string> errors;
     std::string bytes = compileHelp(readFile(source), errors, "sample-help.txt");
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
