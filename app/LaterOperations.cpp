@@ -6,6 +6,7 @@
 int newPacket(TReaderApp&) {
     return 1;
 }
+void loadKillLists() {}
 void releaseKillLists() {}
 void sendMail(TReaderApp&) {}
 void reviewReplies(TReaderApp&) {}

@@ -5,6 +5,7 @@
 class TReaderApp;
 
 int newPacket(TReaderApp& app); // 0 when a packet was unpacked and indexed
+void loadKillLists();    // the subject and author kill lists, for the indexer's kill test
 void releaseKillLists();
 void sendMail(TReaderApp& app);
 void reviewReplies(TReaderApp& app);
