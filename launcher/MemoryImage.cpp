@@ -262,6 +262,8 @@ bool MemoryImage::write(int fd) {
 void MemoryImage::release() {
     for (size_t i = 0; i < runCount_; ++i)
         syscall(SYS_madvise, runs_[i].start, runs_[i].end - runs_[i].start, MADV_DONTNEED);
+    // Of the work area only the list of runs is needed until the image is back.
+    syscall(SYS_madvise, area_, reinterpret_cast<char*>(runs_) - area_, MADV_DONTNEED);
 }
 
 bool MemoryImage::readBack(int fd) {

@@ -70,6 +70,7 @@ int openRedirections(const Redirection& r, OpenFiles& files) {
 
 int run(const char* program, const char* parameters, unsigned flags, unsigned needed,
         char* const* environment) {
+    const bool overlay = flags == 0;
     std::string name = program ? program : "";
     std::string params = parameters ? parameters : "";
     std::string path = pathList();
@@ -127,7 +128,7 @@ int run(const char* program, const char* parameters, unsigned flags, unsigned ne
     launch.stdoutFd = files.fd[1];
     launch.stderrFd = files.fd[2];
 
-    if (flags == 0) return overlayChild(launch);
+    if (overlay) return overlayChild(launch);
     bool swapping = needed >= alwaysSwap || needed * 16ull >= availableMemory();
     if (!swapping) return launchChild(launch, nullptr, nullptr);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +103,9 @@ TEST_F(SwapExecTest, ArgumentsRedirectionsScriptsAndEnvironment) {
 
     // Standard input and error.
     std::ofstream(dir / "in") << "from a file\n";
-    ASSERT_EQ(swapExec("/bin/sh", (sh("cat; echo oops >&2") + " <" + at("in") + " >&>" + at("err")).c_str(), media, alwaysSwap, nullptr), 0);
+    std::string params = sh("cat > in.copy; echo oops >&2") + " <" + at("in") + " >&>" + at("err");
+    ASSERT_EQ(swapExec("/bin/sh", params.c_str(), media, alwaysSwap, nullptr), 0);
+    EXPECT_EQ(read("in.copy"), "from a file\n");
     EXPECT_EQ(read("err"), "oops\n");
 
     // A script named .bat runs through the command interpreter with its arguments.
@@ -160,6 +163,53 @@ TEST_F(SwapExecTest, NoUsableSwapDirectory) {
     if (WEXITSTATUS(status) == 5) GTEST_SKIP() << "the root directory is writable for us";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(fs::exists(marker)) << "the child was started";
+}
+
+// Runs 'body' in a forked copy of this process and returns its exit status (-1 when it died).
+template <class Body> int inChildProcess(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A swap file that cannot grow (file size limit, SIGXFSZ ignored): reserving its room fails, or
+// without reservation writing the image fails. Either way the child is not started, nothing is
+// left in TMP and the program's memory is as it was.
+TEST_F(SwapExecTest, ASwapFileThatCannotBeWrittenLeavesTheProgramAsItWas) {
+    std::string marker = at("started");
+    struct Case {
+        unsigned flags;
+        int result;
+    } cases[] = {
+        {media, swapNoMedium},
+        {media | noPrealloc, swapWriteFailed},
+    };
+    for (const auto& c : cases) {
+        int status = inChildProcess([&] {
+            std::vector<uint32_t> pattern(1 << 20);
+            for (size_t i = 0; i < pattern.size(); ++i)
+                pattern[i] = static_cast<uint32_t>(i * 2654435761u);
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{64 << 10, 64 << 10};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            int r = swapExec("/bin/sh", joinTail({"-c", "echo > " + marker}).c_str(), c.flags,
+                             alwaysSwap, nullptr);
+            for (size_t i = 0; i < pattern.size(); ++i)
+                if (pattern[i] != static_cast<uint32_t>(i * 2654435761u)) return 2;
+            return r == c.result ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "flags " << c.flags;
+        EXPECT_FALSE(fs::exists(marker)) << "the child was started";
+        EXPECT_TRUE(swapDirEmpty());
+    }
+}
+
+// Flags 0: the child replaces the program, whose exit status becomes the child's.
+TEST_F(SwapExecTest, OverlayReplacesTheProgram) {
+    EXPECT_EQ(inChildProcess([] { return swapExec("/bin/sh", "-c \"exit 9\"", 0, alwaysSwap, nullptr); }), 9);
+    EXPECT_EQ(inChildProcess([] { return swapExec("no-such-program-here", "", 0, alwaysSwap, nullptr) == swapNotFound ? 0 : 1; }), 0);
 }
 
 } // namespace
