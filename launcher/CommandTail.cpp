@@ -12,7 +12,8 @@ std::vector<std::string> splitTail(const std::string& tail) {
     std::vector<std::string> args;
     size_t i = 0;
     while (true) {
-        while (i < tail.size() && isBlank(tail[i])) ++i;
+        while (i < tail.size() && isBlank(tail[i]))
+            ++i;
         if (i >= tail.size()) break;
         std::string arg;
         bool quoted = false;

@@ -10,8 +10,8 @@ constexpr int programToLoad = 1;
 constexpr int programBatch = 2;
 constexpr int programInterpreter = 3;
 constexpr int programNotFound = 0;
-constexpr int programPathMissing = -2;   // a directory of the name does not exist
-constexpr int programBadName = -3;       // no file name (the name ends in '/')
+constexpr int programPathMissing = -2; // a directory of the name does not exist
+constexpr int programBadName = -3;     // no file name (the name ends in '/')
 constexpr int programPathTooLong = -5;
 constexpr int programNoInterpreter = -7; // the empty name without a command interpreter
 

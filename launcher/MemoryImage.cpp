@@ -59,8 +59,10 @@ bool parseHex(const char*& p, const char* end, uintptr_t& v) {
 }
 
 void skipField(const char*& p, const char* end) {
-    while (p < end && *p != ' ') ++p;
-    while (p < end && *p == ' ') ++p;
+    while (p < end && *p != ' ')
+        ++p;
+    while (p < end && *p == ' ')
+        ++p;
 }
 
 bool startsWith(const char* p, const char* end, const char* s) {
@@ -153,8 +155,8 @@ bool MemoryImage::scan() {
     keep_[keepCount_++] = point(&errno);
     keep_[keepCount_++] = point(&tlsMarker);
     keep_[keepCount_++] = point(reinterpret_cast<const void*>(pthread_self()));
-    keep_[keepCount_++] = Range{reinterpret_cast<uintptr_t>(area_),
-                                reinterpret_cast<uintptr_t>(area_) + areaSize_};
+    keep_[keepCount_++] =
+        Range{reinterpret_cast<uintptr_t>(area_), reinterpret_cast<uintptr_t>(area_) + areaSize_};
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's shadow stays: its checks of the stack run all the time.
     size_t scale = 0, offset = 0;
@@ -168,7 +170,8 @@ bool MemoryImage::scan() {
     for (const char* p = area_; p < area_ + n; ++p) {
         if ((p == area_ || p[-1] == '\n') && startsWith(p, area_ + n, "Threads:")) {
             p += 8;
-            while (p < area_ + n && (*p == ' ' || *p == '\t')) ++p;
+            while (p < area_ + n && (*p == ' ' || *p == '\t'))
+                ++p;
             if (!startsWith(p, area_ + n, "1\n")) return false;
         }
     }
@@ -178,11 +181,13 @@ bool MemoryImage::scan() {
     const char* end = area_ + n;
     for (const char* p = area_; p < end;) {
         const char* eol = p;
-        while (eol < end && *eol != '\n') ++eol;
+        while (eol < end && *eol != '\n')
+            ++eol;
         Range r{};
         const char* q = p;
         bool ok = parseHex(q, eol, r.start) && q < eol && *q++ == '-' && parseHex(q, eol, r.end);
-        while (q < eol && *q == ' ') ++q;
+        while (q < eol && *q == ' ')
+            ++q;
         const char* perms = q;
         skipField(q, eol); // perms
         skipField(q, eol); // offset
@@ -190,9 +195,10 @@ bool MemoryImage::scan() {
         uintptr_t inode = 0;
         while (q < eol && *q >= '0' && *q <= '9')
             inode = inode * 10 + static_cast<uintptr_t>(*q++ - '0');
-        while (q < eol && *q == ' ') ++q;
-        bool anonymous = inode == 0 && (q == eol || startsWith(q, eol, "[heap]") ||
-                                        startsWith(q, eol, "[anon:"));
+        while (q < eol && *q == ' ')
+            ++q;
+        bool anonymous = inode == 0 &&
+                         (q == eol || startsWith(q, eol, "[heap]") || startsWith(q, eol, "[anon:"));
         if (ok && eol - perms >= 4 && perms[0] == 'r' && perms[1] == 'w' && perms[3] == 'p' &&
             anonymous && !excluded(r)) {
             if (mapCount_ == maxMaps) return false;
@@ -222,7 +228,8 @@ template <class Visit> bool MemoryImage::forEachRun(Visit visit) const {
                     continue;
                 }
                 size_t j = i;
-                while (j < pages && (vec_[j] & 1)) ++j;
+                while (j < pages && (vec_[j] & 1))
+                    ++j;
                 if (!visit(at + i * pageSize_, at + j * pageSize_)) return false;
                 i = j;
             }
@@ -274,7 +281,8 @@ bool MemoryImage::readBack(int fd) {
         uint64_t wantAddr = i < runCount_ ? runs_[i].start : 0;
         uint64_t wantSize = i < runCount_ ? runs_[i].end - runs_[i].start : 0;
         if (!sameRecord(rec, makeRecord(wantAddr, wantSize))) return false;
-        if (i < runCount_ && !readAll(fd, reinterpret_cast<void*>(runs_[i].start), wantSize, offset))
+        if (i < runCount_ &&
+            !readAll(fd, reinterpret_cast<void*>(runs_[i].start), wantSize, offset))
             return false;
     }
     return true;

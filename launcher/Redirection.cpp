@@ -8,7 +8,8 @@ bool endsName(char c) {
 
 // Reads the name starting at 'i' (blanks skipped first); leaves 'i' after it.
 std::string readName(const std::string& s, size_t& i) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
     std::string name;
     if (i < s.size() && s[i] == '"') {
         ++i;

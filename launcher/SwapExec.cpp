@@ -13,8 +13,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <new>
-#include <sys/syscall.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -154,8 +154,8 @@ int run(const char* program, const char* parameters, unsigned flags, unsigned ne
 
 } // namespace
 
-int swapExec(const char* program, const char* parameters, unsigned flags,
-             unsigned neededParagraphs, char* const* environment) {
+int swapExec(const char* program, const char* parameters, unsigned flags, unsigned neededParagraphs,
+             char* const* environment) {
     try {
         return run(program, parameters, flags, neededParagraphs, environment);
     } catch (const std::bad_alloc&) {
@@ -169,7 +169,8 @@ const char* swapResultText(int result) {
     if (result == swapNotFound) return "program not found";
     if (result == swapNotFound + 7) return "no command interpreter (COMSPEC, SHELL, /bin/sh)";
     if (result > swapNotFound && result < swapStartFailed) return "bad program name";
-    if (result >= swapStartFailed && result < swapNoEnvironment) return "the program could not be started";
+    if (result >= swapStartFailed && result < swapNoEnvironment)
+        return "the program could not be started";
     if (result == swapNoEnvironment) return "no memory for the environment";
     if (result == swapMapUnreadable) return "the memory image could not be read";
     if (result == swapWriteFailed) return "the swap file could not be written";

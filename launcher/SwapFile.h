@@ -16,8 +16,7 @@ class SwapFile {
     // counting the name up from its end while one of that name exists. Unless 'noPrealloc', or
     // 'checkNet' and the file lies on a network file system, reserves 'size' bytes. False when
     // no file could be made or the room could not be reserved (nothing is left behind).
-    bool create(const std::string& dir, bool hidden, uint64_t size, bool noPrealloc,
-                bool checkNet);
+    bool create(const std::string& dir, bool hidden, uint64_t size, bool noPrealloc, bool checkNet);
     // Closes and deletes the file (nothing when there is none).
     void remove();
 

@@ -1,7 +1,7 @@
 // swapExec in this very process: every run swaps the test program's own image out to a file in
 // a scratch TMP and back; the test goes on afterwards with its memory whole.
-#include "CommandTail.h"
 #include "SwapExec.h"
+#include "CommandTail.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,8 @@ class SwapExecTest : public ::testing::Test {
 };
 
 TEST_F(SwapExecTest, ResultCodes) {
-    std::ofstream(dir / "junk") << "\x7f" "ELF not really";
+    std::ofstream(dir / "junk") << "\x7f"
+                                   "ELF not really";
     fs::permissions(dir / "junk", fs::perms::owner_all);
     struct Case {
         std::string program;
@@ -110,8 +111,7 @@ TEST_F(SwapExecTest, ArgumentsRedirectionsScriptsAndEnvironment) {
 
     // A script named .bat runs through the command interpreter with its arguments.
     std::ofstream(dir / "edit.BAT") << "echo \"bat:$1:$2\" > \"$(dirname \"$0\")/bat.out\"\n";
-    ASSERT_EQ(swapExec(at("edit.BAT").c_str(), "first \"sec ond\"", media, alwaysSwap, nullptr),
-              0);
+    ASSERT_EQ(swapExec(at("edit.BAT").c_str(), "first \"sec ond\"", media, alwaysSwap, nullptr), 0);
     EXPECT_EQ(read("bat.out"), "bat:first:sec ond\n");
 
     // A given environment is the child's whole environment.
@@ -142,8 +142,8 @@ TEST_F(SwapExecTest, TheChildGetsOnlyTheStandardHandles) {
 TEST_F(SwapExecTest, NoUsableSwapDirectory) {
     fs::create_directory(dir / "locked");
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::group_exec |
-                                        fs::perms::others_exec);
+    fs::permissions(dir / "locked",
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     std::string marker = at("started");
     pid_t pid = fork();
     if (pid == 0) {
@@ -152,8 +152,8 @@ TEST_F(SwapExecTest, NoUsableSwapDirectory) {
         setenv("TMP", at("missing").c_str(), 1);
         setenv("TEMP", "/proc", 1);
         if (access("/", W_OK) == 0) _exit(5);
-        int r = swapExec("/bin/sh", joinTail({"-c", "echo > " + marker}).c_str(), media,
-                         alwaysSwap, nullptr);
+        int r = swapExec("/bin/sh", joinTail({"-c", "echo > " + marker}).c_str(), media, alwaysSwap,
+                         nullptr);
         _exit(r == swapNoMedium ? 0 : 1);
     }
     ASSERT_GT(pid, 0);
@@ -208,8 +208,16 @@ TEST_F(SwapExecTest, ASwapFileThatCannotBeWrittenLeavesTheProgramAsItWas) {
 
 // Flags 0: the child replaces the program, whose exit status becomes the child's.
 TEST_F(SwapExecTest, OverlayReplacesTheProgram) {
-    EXPECT_EQ(inChildProcess([] { return swapExec("/bin/sh", "-c \"exit 9\"", 0, alwaysSwap, nullptr); }), 9);
-    EXPECT_EQ(inChildProcess([] { return swapExec("no-such-program-here", "", 0, alwaysSwap, nullptr) == swapNotFound ? 0 : 1; }), 0);
+    EXPECT_EQ(
+        inChildProcess([] { return swapExec("/bin/sh", "-c \"exit 9\"", 0, alwaysSwap, nullptr); }),
+        9);
+    EXPECT_EQ(inChildProcess([] {
+                  return swapExec("no-such-program-here", "", 0, alwaysSwap, nullptr) ==
+                                 swapNotFound
+                             ? 0
+                             : 1;
+              }),
+              0);
 }
 
 } // namespace

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     if (mode == "measure" && argc >= 3)
         tail = joinTail({"-c", "grep VmRSS /proc/$PPID/status"}) + " >" + quoteArgument(argv[2]);
     else if (mode == "truncate")
-        tail = joinTail({"-c", "for f in \"$TMP\"/* \"$TMP\"/.??*; do [ -f \"$f\" ] && : > \"$f\"; done"});
+        tail = joinTail(
+            {"-c", "for f in \"$TMP\"/* \"$TMP\"/.??*; do [ -f \"$f\" ] && : > \"$f\"; done"});
     else
         return 2;
 
