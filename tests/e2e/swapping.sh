@@ -22,13 +22,13 @@ chmod +x "$work/shell"
 echo 0 > "$work/exitcode"
 
 cp "$prog" "$work/kelvaras"
-run_in_tmux "cd '$work' && TMP='$work/swap' COMSPEC='$work/shell' ./kelvaras; echo exit=\$?; sleep 30"
+run_in_tmux "cd '$work' && TMP='$work/swap' COMSPEC='$work/shell' sh -c 'echo \$\$ > pid; exec ./kelvaras'; echo exit=\$?; sleep 30"
 wait_for "No setup file found" || fail "no first-start message"
 keys Enter
 wait_for "Directories & Utilities" || fail "no setup dialog"
 keys Escape
 wait_for "F3 New Packet" || fail "no status line"
-pid=$(pgrep -n -f "^./kelvaras") || fail "no kelvaras process"
+pid=$(cat "$work/pid")
 anon_before=$(awk '/^RssAnon:/ {print $2}' /proc/$pid/status)
 
 keys M-f
