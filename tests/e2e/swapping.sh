@@ -40,7 +40,8 @@ grep -q '^\$\$AAAAAA\.AAA$' "$work/swapfiles" || fail "no swap file while the sh
 anon_during=$(awk '/^RssAnon:/ {print $2}' "$work/during")
 heap_during=$(awk '/^[0-9a-f]+-[0-9a-f]+ / {inheap = ($6 == "[heap]")} inheap && /^Rss:/ {print $2}' "$work/smaps")
 echo "kelvaras anonymous resident memory: $anon_before kB before, $anon_during kB while the shell ran (heap $heap_during kB)"
-[ "$heap_during" = 0 ] || fail "the heap was not swapped out: $heap_during kB resident"
+# (Under AddressSanitizer its allocator has no [heap]; its shadow memory stays resident.)
+[ -z "$heap_during" ] || [ "$heap_during" = 0 ] || fail "the heap was not swapped out: $heap_during kB resident"
 [ "$anon_during" -lt "$anon_before" ] || fail "no memory was given back ($anon_during kB of $anon_before kB)"
 
 wait_for "F3 New Packet" || fail "the program's screen did not come back"
