@@ -403,7 +403,7 @@ TEST_F(PacketTest, AreaListWithEveryKindOfLine) {
     writeFile(dir / "PACKET.BKM", old);
 
     EXPECT_EQ(index(), 1);
-    EXPECT_EQ(titles(),
+    ASSERT_EQ(titles(),
               (std::vector<std::string>{"    3 comp.misc", "    2 Email", "    0 not.indexed",
                                         "    0 missing", "    0 empty"}));
     EXPECT_EQ(reports.texts, (std::vector<std::string>{
