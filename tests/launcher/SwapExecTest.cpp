@@ -1,6 +1,7 @@
 // swapExec in this very process: every run swaps the test program's own image out to a file in
 // a scratch TMP and back; the test goes on afterwards with its memory whole.
 #include "SwapExec.h"
+#include "../FaultInjection.h"
 #include "CommandTail.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,11 +174,14 @@ template <class Body> int inChildProcess(Body body) {
     return WEXITSTATUS(status);
 }
 
-// A swap file that cannot grow (file size limit, SIGXFSZ ignored): reserving its room fails, or
-// without reservation writing the image fails. Either way the child is not started, nothing is
-// left in TMP and the program's memory is as it was.
+// A swap file that cannot grow (a file size limit): reserving its room fails, or without
+// reservation writing the image fails. Either way the child is not started, nothing is left in
+// TMP and the program's memory is as it was.
 TEST_F(SwapExecTest, ASwapFileThatCannotBeWrittenLeavesTheProgramAsItWas) {
     std::string marker = at("started");
+    std::vector<uint32_t> pattern(1 << 20);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint32_t>(i * 2654435761u);
     struct Case {
         unsigned flags;
         int result;
@@ -187,22 +190,19 @@ TEST_F(SwapExecTest, ASwapFileThatCannotBeWrittenLeavesTheProgramAsItWas) {
         {media | noPrealloc, swapWriteFailed},
     };
     for (const auto& c : cases) {
-        int status = inChildProcess([&] {
-            std::vector<uint32_t> pattern(1 << 20);
-            for (size_t i = 0; i < pattern.size(); ++i)
-                pattern[i] = static_cast<uint32_t>(i * 2654435761u);
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{64 << 10, 64 << 10};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            int r = swapExec("/bin/sh", joinTail({"-c", "echo > " + marker}).c_str(), c.flags,
-                             alwaysSwap, nullptr);
-            for (size_t i = 0; i < pattern.size(); ++i)
-                if (pattern[i] != static_cast<uint32_t>(i * 2654435761u)) return 2;
-            return r == c.result ? 0 : 1;
-        });
-        EXPECT_EQ(status, 0) << "flags " << c.flags;
+        int result;
+        {
+            faultinjection::FileSizeLimit limit(64 << 10);
+            result = swapExec("/bin/sh", joinTail({"-c", "echo > " + marker}).c_str(), c.flags,
+                              alwaysSwap, nullptr);
+        }
+        EXPECT_EQ(result, c.result) << "flags " << c.flags;
         EXPECT_FALSE(fs::exists(marker)) << "the child was started";
         EXPECT_TRUE(swapDirEmpty());
+        size_t changed = 0;
+        for (size_t i = 0; i < pattern.size(); ++i)
+            changed += pattern[i] != static_cast<uint32_t>(i * 2654435761u);
+        EXPECT_EQ(changed, 0u);
     }
 }
 
