@@ -33,7 +33,7 @@ void appendWords(std::string_view group, TSearchKeys& out) {
 }
 } // namespace
 
-TSearchKeys parseKeysQuietly(std::string_view field) {
+TSearchKeys parseKeys(std::string_view field) {
     TSearchKeys out;
     size_t i = 0;
     while (i <= field.size()) {
@@ -42,11 +42,6 @@ TSearchKeys parseKeysQuietly(std::string_view field) {
         if (end > i) appendWords(field.substr(i, end - i), out);
         i = end + 1;
     }
-    return out;
-}
-
-TSearchKeys parseKeys(std::string_view field) {
-    TSearchKeys out = parseKeysQuietly(field);
     if (out.empty()) messageBox("Error in text entry", mfError | mfOKButton);
     return out;
 }

@@ -15,9 +15,6 @@ using TSearchKeys = std::vector<std::string>;
 // or only ';') reports "Error in text entry" and gives an empty list, which matches nothing.
 TSearchKeys parseKeys(std::string_view field);
 
-// The same without the message, for callers that only need to know the parsed form.
-TSearchKeys parseKeysQuietly(std::string_view field);
-
 // True when some group has all its words somewhere in 'value' (any order, letter case ignored).
 // A group without words matches every value. Encoded header words are matched both as they
 // stand and decoded.
