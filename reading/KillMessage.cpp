@@ -1,4 +1,5 @@
 // The message window's Kill command.
+#include "AreaList.h"
 #include "Commands.h"
 #include "DeskTop.h"
 #include "HeaderWords.h"
@@ -9,10 +10,6 @@
 #include "LaterActions.h"
 #include "MsgWindow.h"
 #include "Program.h"
-
-#include "AreaList.h"
-
-#include <memory>
 
 namespace {
 void editAndAdd(const std::string& title, const std::string& label, TPickList* list,
