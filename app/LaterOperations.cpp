@@ -6,8 +6,6 @@
 int newPacket(TReaderApp&) {
     return 1;
 }
-void loadKillLists() {}
-void releaseKillLists() {}
 void sendMail(TReaderApp&) {}
 void reviewReplies(TReaderApp&) {}
 void viewFile(TReaderApp&) {}

@@ -7,5 +7,3 @@ int saveOrPrint(TMsgViewer&, const std::string&, int64_t, int64_t, bool) {
 }
 
 void replyToMessage(TMsgLines&) {}
-
-void killMessage(TMsgWindow&) {}

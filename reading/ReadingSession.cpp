@@ -191,7 +191,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
         case listFind: {
             TAreaResult found = searchMessages(areaIndex, areas, list, area.msgPath);
             setBackgroundVisible(false);
-            if (found.code == listDelete || found.code == listEdit) {
+            if (found.code == listDelete || found.code == listEdit || found.code == listSort) {
                 result = found;
                 leave = true;
             }

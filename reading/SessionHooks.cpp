@@ -1,19 +1,10 @@
 #include "SessionHooks.h"
 
-void loadSessionPicklists() {}
-void freeSessionPicklists() {}
-
 void startUqwkOrders() {}
 void finishUqwkOrders() {}
 
 void enterNewMessage(const TAreaEntry&) {}
 void openUqwkCommands(const TAreaEntry&) {}
-
-TAreaResult searchMessages(int, TAreaCollection&, TMsgCollection&, const std::string&) {
-    TAreaResult none;
-    none.code = 0;
-    return none;
-}
 
 int deleteMessage(TAreaEntry&, TIndexEntry&) {
     return -1;

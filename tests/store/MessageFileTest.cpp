@@ -72,9 +72,10 @@ struct KillTest : ::testing::Test {
 };
 
 TEST_F(KillTest, Matches) {
-    for (const char* s : {"Tea", "re: Coffee", "Case"})
+    for (const char* s : {"Tea", "re: Coffee", "Case", "Caf\xC3\xA9"})
         subjects.insertText(s);
     authors.insertText("a@b.org (A B)");
+    authors.insertText("Herv\xC3\xA9 <h@x.org>");
     struct Case {
         const char* subject;
         const char* from;
@@ -94,6 +95,12 @@ TEST_F(KillTest, Matches) {
         {"other", "a@b.org (A B) ", false},
         {"other", "A@b.org (A B)", false},
         {"other", "a@b.org", false},
+        // Entries made from decoded text kill the encoded forms too.
+        {"=?ISO-8859-1?Q?Caf=E9?=", "", true},
+        {"Re: =?ISO-8859-1?Q?Caf=E9?=", "", true},
+        {"=?ISO-8859-1?Q?caf=E9?=", "", false},
+        {"other", "=?UTF-8?B?SGVydsOp?= <h@x.org>", true},
+        {"other", "=?UTF-8?B?SGVydsOp?= <h@x.org> ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(killMatch(c.subject, c.from), c.killed) << c.subject << " / " << c.from;
