@@ -6,6 +6,7 @@
 #include "DeskTop.h"
 #include "FileInDir.h"
 #include "Filename.h"
+#include "FullScreenLayout.h"
 #include "IndexReader.h"
 #include "Indexer.h"
 #include "Marks.h"
@@ -17,8 +18,8 @@
 #include "PacketState.h"
 #include "Program.h"
 #include "ReaderApp.h"
-#include "Screen.h"
 #include "ReplyArchive.h"
+#include "Screen.h"
 #include "SessionHooks.h"
 #include "SetupRecord.h"
 #include "SortDialog.h"
@@ -36,7 +37,6 @@ namespace {
 int16_t storedPosition(int index) {
     return static_cast<int16_t>(std::clamp(index, 0, static_cast<int>(INT16_MAX)));
 }
-
 
 // The whole title of a message list is at most this many bytes.
 constexpr size_t listTitleSize = 70;
@@ -164,6 +164,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
     while (index < count) {
         if (windowResult == msgResultList || standardStyle) {
             dialog->flags &= ~wfMove;
+            fitToDesktop(*dialog);
             code = TProgram::deskTop->execView(dialog);
             if (code == listLeave) break;
         }
@@ -295,6 +296,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
         chooser->list->focusItemNum(areaIndex);
         chooser->flags &= ~wfMove;
         if (lastListCode != listSort) {
+            fitToDesktop(*chooser);
             lastChooserCode = TProgram::deskTop->execView(chooser);
             if (lastChooserCode == cmCancel) {
                 // Back to the area just left, so that the next reading starts there.

@@ -5,8 +5,8 @@
 #include "HeaderWords.h"
 #include "KillMatch.h"
 #include "MsgList.h"
-#include "SetupRecord.h"
 #include "ScreenCell.h"
+#include "SetupRecord.h"
 #include "TextCut.h"
 
 #include <string_view>

@@ -314,3 +314,61 @@ TEST_F(SessionTest, ReadStoredReadsTheFoldersOrSaysThereAreNone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SessionTest, AfterAResizeTheScreenIsAFreshDrawingOfTheDialogsStacked) {
+    makePacket({{"alpha", unread({"a1", "a2"})}, {"beta", unread({"b1"})}});
+    auto fillsTheDesktop = [] {
+        return TView::TheTopView->getBounds() == TProgram::deskTop->getExtent();
+    };
+    std::vector<Stage> stages = {
+        [](THeadlessDriver& drv) { drv.postKey(kbEnter); },  // chooser
+        [](THeadlessDriver& drv) { drv.postKey(key('s')); }, // list: the Sort dialog over it
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "other");
+            drv.resizeTo(132, 43);
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEsc); // no new order
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "list 0");
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEnter);
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "message 0");
+            drv.resizeTo(80, 25);
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.resizeTo(100, 30);
+        },
+        [&](THeadlessDriver& drv) {
+            drv.postKey(kbEsc); // back to the list, which waited at 80 by 25 outside the desktop
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "list 1");
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEsc);
+        },
+        [&](THeadlessDriver& drv) {
+            // The chooser waited through three sizes.
+            EXPECT_EQ(describe(drv), "chooser 1");
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEsc);
+        },
+    };
+    d.stages(std::move(stages));
+    runReadingSession(TReadingPosition{areaIndex, msgIndex}, areas);
+    EXPECT_TRUE(d.onEmpty == nullptr) << "the session ended before its script";
+    d.onEmpty = nullptr;
+}
+
+} // namespace

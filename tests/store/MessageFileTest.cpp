@@ -284,7 +284,7 @@ TEST_F(MarksTest, WriteMarksByPlaceInTheIndexFile) {
     EXPECT_EQ(run(), std::string("\x0B\x00\x03\x01\x02\xEE", 6)); // c, a, b
 
     // A place no entry holds (its message was taken out) keeps its byte.
-    list.atFree(0); // a
+    list.atFree(0);              // a
     list.entry(0)->flags = 0x09; // b
     writeFile(bmk, kSignature + std::string("\x0B\x00\x00\x00\x00\xEE", 6));
     EXPECT_TRUE(writeMarks(bmk, list, 37));
