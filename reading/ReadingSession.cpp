@@ -18,8 +18,8 @@
 #include "PacketState.h"
 #include "Program.h"
 #include "ReaderApp.h"
-#include "ReplyArchive.h"
 #include "Screen.h"
+#include "ReplyArchive.h"
 #include "SessionHooks.h"
 #include "SetupRecord.h"
 #include "SortDialog.h"
@@ -37,6 +37,7 @@ namespace {
 int16_t storedPosition(int index) {
     return static_cast<int16_t>(std::clamp(index, 0, static_cast<int>(INT16_MAX)));
 }
+
 
 // The whole title of a message list is at most this many bytes.
 constexpr size_t listTitleSize = 70;
