@@ -6,6 +6,7 @@
 #include "DeskTop.h"
 #include "FileInDir.h"
 #include "Filename.h"
+#include "FullScreenLayout.h"
 #include "IndexReader.h"
 #include "Indexer.h"
 #include "Marks.h"
@@ -109,12 +110,16 @@ bool askStartOver() {
                       mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
 
-// Takes a deleted message out of the list, so that the marks written back belong to the
-// messages that are left.
+// Takes a deleted message out of the list. The rebuilt index lists the messages after it one
+// line earlier, so their marks move up with them.
 void dropMessage(TMsgCollection& list, int64_t offset) {
     for (ccIndex i = 0; i < list.getCount(); ++i) {
         if (list.entry(i)->offset == offset) {
+            const int32_t gone = list.entry(i)->filePos;
             list.atFree(i);
+            if (gone < 0) return;
+            for (ccIndex j = 0; j < list.getCount(); ++j)
+                if (list.entry(j)->filePos > gone) --list.entry(j)->filePos;
             return;
         }
     }
@@ -132,24 +137,6 @@ std::string sessionBookmarkPath(int16_t mode) {
         return packetBookmarkPath(packetNameView ? packetNameView->getText() : std::string(),
                                   setup.paths.workDir);
     }
-}
-
-void storeMarksInNewOrder(TMsgCollection& list, const std::string& bookmark, int64_t runOffset) {
-    // The index file lists the messages in file order; put back in that order, they take the
-    // places the next loading of the index gives them.
-    std::vector<TIndexEntry*> entries;
-    entries.reserve(static_cast<size_t>(list.getCount()));
-    for (ccIndex i = 0; i < list.getCount(); ++i)
-        entries.push_back(list.entry(i));
-    list.removeAll();
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [](const TIndexEntry* a, const TIndexEntry* b) { return a->offset < b->offset; });
-    for (TIndexEntry* e : entries)
-        e->flags &= static_cast<uint8_t>(~msgRead);
-    TMsgCollection reordered(30, 100);
-    reordered.insertAll(std::move(entries));
-    writeMarks(bookmark, reordered, runOffset);
 }
 
 TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, TMsgCollection& list,
@@ -178,6 +165,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
     while (index < count) {
         if (windowResult == msgResultList || standardStyle) {
             dialog->flags &= ~wfMove;
+            fitToDesktop(*dialog);
             code = TProgram::deskTop->execView(dialog);
             if (code == listLeave) break;
         }
@@ -309,6 +297,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
         chooser->list->focusItemNum(areaIndex);
         chooser->flags &= ~wfMove;
         if (lastListCode != listSort) {
+            fitToDesktop(*chooser);
             lastChooserCode = TProgram::deskTop->execView(chooser);
             if (lastChooserCode == cmCancel) {
                 // Back to the area just left, so that the next reading starts there.
@@ -343,10 +332,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
                     const std::string name(areaName(area));
                     area.title = areaTitle(std::max(0L, areaCount(area) - 1), name);
                 }
-                if (r.code == listSort)
-                    storeMarksInNewOrder(list, bookmarkPath, run);
-                else
-                    writeMarks(bookmarkPath, list, run);
+                writeMarks(bookmarkPath, list, run);
             }
         }
         // A new order: the same area again, loaded in that order, without the chooser.
