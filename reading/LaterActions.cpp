@@ -6,6 +6,4 @@ int saveOrPrint(TMsgViewer&, const std::string&, int64_t, int64_t, bool) {
     return 0;
 }
 
-void replyToMessage(TMsgLines&) {}
-
 void killMessage(TMsgWindow&) {}

@@ -19,6 +19,7 @@
 #include "ReaderApp.h"
 #include "Screen.h"
 #include "ReplyArchive.h"
+#include "ReplyPickLists.h"
 #include "SessionHooks.h"
 #include "SetupRecord.h"
 #include "SortDialog.h"
@@ -273,6 +274,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
 
     bookmarkPath = sessionBookmarkPath(readMode);
     loadSessionPicklists();
+    loadReplyPickLists();
     startUqwkOrders();
     dropSentReplies();
     TMenuBarSwap swap;
@@ -362,6 +364,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
     }
     destroy(chooser);
     freeSessionPicklists();
+    freeReplyPickLists();
     finishUqwkOrders();
     if (repliesChanged) packReplies();
     // The real menu bar comes back as 'swap' ends.

@@ -3,12 +3,6 @@
 void loadSessionPicklists() {}
 void freeSessionPicklists() {}
 
-void startUqwkOrders() {}
-void finishUqwkOrders() {}
-
-void enterNewMessage(const TAreaEntry&) {}
-void openUqwkCommands(const TAreaEntry&) {}
-
 TAreaResult searchMessages(int, TAreaCollection&, TMsgCollection&, const std::string&) {
     TAreaResult none;
     none.code = 0;
