@@ -82,8 +82,8 @@ void composeAndStore(TApplication& app, const std::string& newsgroups, const std
     if (runEditor(app, tempPath) && loadEditedText(tempPath, text) && !text.text.empty()) {
         if (askAndStore(app, newsgroups, tempPath, subject, references, to, kind, text.lines) ==
             -1) {
-            messageBox(mfInformation | mfOKButton, "The message was not stored; its text is kept in %s",
-                       tempPath.c_str());
+            messageBox(mfInformation | mfOKButton,
+                       "The message was not stored\nYour text is kept in\n%s", tempPath.c_str());
             return;
         }
     }

@@ -11,7 +11,8 @@ class TMsgLines;
 // The editor on the temporary file, then, when the user saved a text, the header dialog of the
 // kind (0 news, 1 mail) filled with the prepared Newsgroups or To and Subject, then the entry in
 // the reply packet with the References value (news only). The temporary file and its backup are
-// deleted afterwards, except when storing failed: the user is then told where the text is kept.
+// deleted afterwards, except when storing failed: the user is then told where the text is kept
+// ("The message was not stored\nYour text is kept in\n%s").
 void composeAndStore(TApplication& app, const std::string& newsgroups, const std::string& tempPath,
                      const std::string& subject, const std::string& references,
                      const std::string& to, int kind);
