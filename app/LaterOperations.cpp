@@ -3,12 +3,8 @@
 #include "ReaderApp.h"
 #include "ReadingSession.h"
 
-int newPacket(TReaderApp&) {
-    return 1;
-}
 void loadKillLists() {}
 void releaseKillLists() {}
-void viewFile(TReaderApp&) {}
 
 void runReadingSession(TReaderApp& app) {
     if (areaList) runReadingSession(TReadingPosition{app.areaIndex, app.msgIndex}, *areaList);

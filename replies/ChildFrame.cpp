@@ -1,6 +1,7 @@
 #include "ChildFrame.h"
 
 #include "Program.h"
+#include "Screen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,12 +29,20 @@ void promptForKey(const char* text) {
     ::close(fd);
 }
 
-int runChild(TApplication& app, const ChildRequest& request, bool pauseOnStartFailure) {
+int runChild(TApplication& app, const ChildRequest& request, KeyPrompt prompt, const char* banner) {
     app.suspend();
+    // Only a person at a terminal reads the child's output; a headless run has nobody to wait for.
+    bool person = TScreen::driver().isInteractive();
+    if (banner && person) {
+        std::fputs("\033[H\033[2J", stdout); // a clear screen, as "cls" gave
+        std::fputs(banner, stdout);
+        std::fflush(stdout);
+    }
     int result = runChild(request);
     int err = errno;
-    if (result != 0 && (result != -1 || pauseOnStartFailure))
-        promptForKey("\nHit any key to continue\n");
+    bool pause = result != 0 && (prompt == KeyPrompt::afterFailure ||
+                                 (prompt == KeyPrompt::afterExitCode && result != -1));
+    if (pause && person) promptForKey("\nHit any key to continue\n");
     app.resume();
     errno = err;
     return result;

@@ -1,11 +1,10 @@
 #include "DosShell.h"
 
-#include "ChildProcess.h"
+#include "ChildFrame.h"
 #include "MsgBox.h"
 #include "Program.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 std::string commandInterpreter() {
@@ -18,15 +17,10 @@ std::string commandInterpreter() {
 
 void dosShell(TApplication& app) {
     // The shell is a process of its own: whatever directory it changes to, ours stays.
-    app.suspend();
-    // Clear the screen for the shell, as "cls" did.
-    std::fputs("\033[H\033[2J", stdout);
-    std::fputs("Type EXIT to return...", stdout);
-    std::fflush(stdout);
-    int result = runChild(std::vector<std::string>{commandInterpreter()});
-    int err = errno;
-    app.resume();
+    ChildRequest request;
+    request.argv = {commandInterpreter()};
+    int result = runChild(app, request, KeyPrompt::never, "Type EXIT to return...");
+    // A shell that cannot be found is said so: the user asked for it and would see nothing.
     if (result == -1)
-        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s",
-                   systemErrorText(err).c_str());
+        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s", systemErrorText(errno).c_str());
 }
