@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Replies in a real terminal with an editor script named in the setup: R on a message of the
 # sample packet, quoted, the script adds lines, OK in the header dialog; F7 Send Mail; Q in the
-# chooser with an order for uqwk; F8 reads all three back. The reply files are checked with a
-# reader of the SOUP reply format of this script's own.
+# chooser with an order for uqwk; F8 reads all three back. After each, the reply archive in the
+# upload directory is unpacked and its files checked with a reader of the SOUP reply format of
+# this script's own.
 set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
@@ -17,7 +18,21 @@ cat >"$work/editor.sh" <<'SCRIPT'
 printf 'Added line one.\nAdded line two.\n' >> "$1"
 SCRIPT
 chmod +x "$work/editor.sh"
-w="$work/work"
+archive="$work/upload/SAMPLE.REP"
+w="$work/unpacked"
+
+# Waits for the reply archive's message, closes it and unpacks the archive into $w; the files
+# there must be those of the work directory.
+zipped() {
+    wait_for "Replies zipped into" || fail "$1: the replies were not zipped"
+    keys Enter
+    wait_gone "Replies zipped into" || fail "the message did not close"
+    rm -rf "$w"
+    unzip -q -o "$archive" -d "$w" || fail "$1: the reply archive cannot be unpacked"
+    for f in "$w"/*; do
+        cmp -s "$f" "$work/work/$(basename "$f")" || fail "$1: $(basename "$f") differs"
+    done
+}
 
 # Prints each entry of a binary message file as "=== LENGTH" and its text; fails when the
 # lengths do not lead exactly to the end of the file.
@@ -68,8 +83,10 @@ wait_for "Newsgroup: comp.os.linux.misc" || fail "Esc did not go back to the lis
 keys Escape
 wait_for "Newsgroups" || fail "Esc did not go back to the chooser"
 keys Escape
+zipped "after the reply"
 wait_for "F3 New Packet" || fail "Esc did not end the reading"
 
+[ "$(ls "$w" | tr '\n' ' ')" = "R0.MSG REPLIES " ] || fail "the archive holds $(ls "$w")"
 [ "$(cat "$w/REPLIES")" = "$(printf 'R0\tnews\tBn')" ] || fail "REPLIES: $(cat -A "$w/REPLIES")"
 news=$(entries "$w/R0.MSG") || fail "R0.MSG is not a run of whole entries"
 [ "$(grep -c '^=== ' <<<"$news")" = 1 ] || fail "R0.MSG does not hold one entry"
@@ -84,13 +101,14 @@ In <3gabxc\$000@news.dialup.example.net>, tharlan@dialup.example.net (Tom Harlan
 Added line two." ] || fail "the editor's lines are not the end of the entry"
 len=$(sed -n 's/^=== //p' <<<"$news")
 [ "$len" = $(($(stat -c %s "$w/R0.MSG") - 4)) ] || fail "the length is not the rest of the file"
-ls "$w" | grep -q '^reply' && fail "a temporary reply file was left: $(ls "$w")"
+ls "$work/work" | grep -q '^reply' && fail "a temporary reply file was left: $(ls "$work/work")"
 
 # F7: a new mail.
 keys F7
 wait_for "To      :" || fail "F7 did not show the mail header dialog"
 keys "ann@example.com" Tab "Hello Ann" Enter
 wait_gone "To      :" || fail "OK did not close the mail header dialog"
+zipped "after Send Mail"
 [ "$(cat "$w/REPLIES")" = "$(printf 'R0\tnews\tBn\nR1\tmail\tbn')" ] || fail "REPLIES after mail"
 mail=$(entries "$w/R1.MSG") || fail "R1.MSG is not a run of whole entries"
 [ "$mail" = "=== 81
@@ -111,6 +129,7 @@ wait_for "(•) All available" || fail "Down did not choose All available"
 keys Enter
 wait_gone "UQwk Commands:" || fail "OK did not close the Uqwk Commands dialog"
 keys Escape
+zipped "after the orders"
 wait_for "F3 New Packet" || fail "Esc did not end the reading"
 orders=$(entries "$w/R2.MSG") || fail "R2.MSG is not a run of whole entries"
 [ "$orders" = "=== 39
@@ -135,6 +154,7 @@ keys Escape
 wait_for "Newsgroups" || fail "Esc did not go back to the chooser"
 keys Escape
 wait_for "F3 New Packet" || fail "Esc did not end the review"
+screen | grep -qF "Replies zipped" && fail "a review without changes packed the replies again"
 keys Escape
 wait_for "exit=0" || fail "the program did not end"
 echo PASS
