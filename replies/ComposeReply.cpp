@@ -28,18 +28,19 @@ void reportNoTempFile() {
     messageBox("Unable to create a temporary reply file", mfError | mfOKButton);
 }
 
-// Runs a header dialog over its record. True when it ended with OK (the record read back).
-bool runHeaderDialog(TApplication& app, TDialog* dialog, void* record) {
+// Runs a header dialog over its record: 1 ended with OK (the record read back), 0 cancelled,
+// -1 the dialog could not be made (reported by the application).
+int runHeaderDialog(TApplication& app, TDialog* dialog, void* record) {
     auto* d = static_cast<TDialog*>(app.validView(dialog));
-    if (!d) return false;
+    if (!d) return -1;
     d->setData(record);
     const uint16_t code = TProgram::deskTop->execView(d);
     if (code != cmCancel) d->getData(record);
     destroy(d);
-    return code != cmCancel;
+    return code != cmCancel ? 1 : 0;
 }
 
-// The header dialog and the entry. 1 stored, 0 dropped by the user, -1 storing failed.
+// The header dialog and the entry. 1 stored, 0 dropped by the user, -1 not stored otherwise.
 int askAndStore(TApplication& app, const std::string& newsgroups, const std::string& tempPath,
                 const std::string& subject, const std::string& references, const std::string& to,
                 int kind, long lines) {
@@ -47,13 +48,15 @@ int askAndStore(TApplication& app, const std::string& newsgroups, const std::str
         NewsReplyRecord record{};
         setField(record.newsgroups, newsgroups);
         setField(record.subject, subject);
-        if (!runHeaderDialog(app, makeNewsHeaderDialog(groupPickList), &record)) return 0;
+        const int shown = runHeaderDialog(app, makeNewsHeaderDialog(groupPickList), &record);
+        if (shown != 1) return shown;
         return storeNewsReply(record, tempPath, lines, references) ? 1 : -1;
     }
     MailReplyRecord record{};
     setField(record.to, to);
     setField(record.subject, subject);
-    if (!runHeaderDialog(app, makeMailHeaderDialog(addressPickList), &record)) return 0;
+    const int shown = runHeaderDialog(app, makeMailHeaderDialog(addressPickList), &record);
+    if (shown != 1) return shown;
     return storeMailReply(record, tempPath, lines) ? 1 : -1;
 }
 
