@@ -4,6 +4,7 @@
 #include "ComposeReply.h"
 #include "Dialog.h"
 #include "LaterActions.h"
+#include "Memory.h"
 #include "SessionHooks.h"
 
 using namespace replytest;
@@ -215,6 +216,27 @@ TEST_F(Compose, WhenStoringFailsTheTextIsKeptAndTheUserToldWhere) {
     EXPECT_EQ(left[0], "replyAA.AAA");
     EXPECT_NE(readFile(work + "/replyAA.AAA").find("Precious words."), std::string::npos);
     EXPECT_NE(boxes.find("replyAA.AAA"), std::string::npos) << "the box names the file";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Compose, AHeaderDialogThatCannotBeMadeKeepsTheText) {
+    useEditor("echo 'Precious words.' >> \"$1\"");
+    TAreaEntry area(areaTitle(1, "comp.misc"), "", "");
+    std::string box;
+    d.stages({[&](THeadlessDriver& drv) {
+        box = screenText(drv);
+        drv.postKey(kbEnter);
+    }});
+    setLowMemoryForTest(true);
+    enterNewMessage(area);
+    setLowMemoryForTest(false);
+    EXPECT_FALSE(exists(work + "/REPLIES"));
+    ASSERT_EQ(replyFilesLeft(), std::vector<std::string>{"replyAA.AAA"});
+    EXPECT_EQ(readFile(work + "/replyAA.AAA"), "Precious words.\n");
+    EXPECT_NE(box.find("Your text is kept in"), std::string::npos) << box;
 }
 
 } // namespace
