@@ -195,29 +195,63 @@ struct FileSizeLimit {
     }
 };
 
-TEST_F(ReplyPacketTest, AFailedAppendLeavesTheMessageFileAsItWasAndSaysSo) {
-    const std::string before = entryBytes("Newsgroups: g\nSubject: a\nLines: 1\n\nx\n");
-    put("REPLIES", "R0\tnews\tBn\n");
-    put("R0.MSG", before);
+TEST_F(ReplyPacketTest, AWriteFailingHalfWayLeavesEveryFileAsItWasAndSaysSo) {
+    const std::string entry = entryBytes("Newsgroups: g\nSubject: a\nLines: 1\n\nx\n");
+    std::string dosSignature;
+    for (int i = 0; i < 20; ++i)
+        dosSignature += "signature line " + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files; // as they are before
+        size_t limit;                                           // the file size limit
+        const char* failed;                                     // the file the box names
+    };
+    const Case cases[] = {
+        {"the message file: the entry gets half way",
+         {{"REPLIES", "R0\tnews\tBn\n"}, {"R0.MSG", entry}},
+         entry.size() + 60,
+         "R0.MSG"},
+        {"the reply list: its new line does not fit",
+         {{"REPLIES", "R1\tmail\tbn\n"}},
+         15,
+         "REPLIES"},
+        {"the signature's cleaning, and then the entry holding it",
+         {{"REPLIES", "R0\tnews\tBn\n"}, {"R0.MSG", entry}, {"KELVARA.SIG", dosSignature}},
+         entry.size() + 60,
+         "R0.MSG"},
+    };
     const std::string body = lines(1, 40);
-    const std::string textPath = text(body);
-    std::string shown;
-    d.stages({[&](THeadlessDriver& drv) {
-        for (int y = 0; y < drv.size().y; ++y)
-            shown += drv.rowText(y) + "\n";
-        drv.postKey(kbEnter);
-    }});
-    bool stored = true;
-    {
-        // Room for the old entry and a part of the new one.
-        FileSizeLimit limit(before.size() + 60);
-        stored = storeNewsReply(news("g", "b"), textPath, 40, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(work);
+        ::mkdir(work.c_str(), 0755);
+        for (const auto& f : c.files)
+            put(f.first, f.second);
+        const std::string textPath = text(body);
+        repliesChanged = false;
+        std::string shown;
+        d.stages({[&](THeadlessDriver& drv) {
+            for (int y = 0; y < drv.size().y; ++y)
+                shown += drv.rowText(y) + "\n";
+            drv.postKey(kbEnter);
+        }});
+        bool stored = true;
+        {
+            FileSizeLimit limit(c.limit);
+            stored = storeNewsReply(news("g", "b"), textPath, 40, "");
+        }
+        EXPECT_FALSE(stored);
+        EXPECT_NE(shown.find("Unable to"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(c.failed), std::string::npos) << shown;
+        for (const auto& f : c.files)
+            EXPECT_EQ(file(f.first), f.second) << f.first;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(work))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names.size(), c.files.size() + 1) << "no file was added";
+        EXPECT_FALSE(repliesChanged);
+        EXPECT_EQ(file("replyAA.AAA"), body) << "the text stays where it was";
     }
-    EXPECT_FALSE(stored);
-    EXPECT_NE(shown.find("Unable to write to"), std::string::npos) << shown;
-    EXPECT_EQ(file("R0.MSG"), before);
-    EXPECT_FALSE(repliesChanged);
-    EXPECT_EQ(file("replyAA.AAA"), body) << "the text stays where it was";
 }
 
 TEST_F(ReplyPacketTest, AnEditedTextThatCannotBeOpenedStoresNothing) {
