@@ -3,13 +3,6 @@
 #include "ReaderApp.h"
 #include "ReadingSession.h"
 
-int newPacket(TReaderApp&) {
-    return 1;
-}
-void sendMail(TReaderApp&) {}
-void reviewReplies(TReaderApp&) {}
-void viewFile(TReaderApp&) {}
-
 void runReadingSession(TReaderApp& app) {
     if (areaList) runReadingSession(TReadingPosition{app.areaIndex, app.msgIndex}, *areaList);
 }

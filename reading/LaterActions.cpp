@@ -5,5 +5,3 @@ void saveMessage(TMsgWindow&) {}
 int saveOrPrint(TMsgViewer&, const std::string&, int64_t, int64_t, bool) {
     return 0;
 }
-
-void replyToMessage(TMsgLines&) {}

@@ -3,6 +3,7 @@
 #include "ChildStart.h"
 
 #include "Program.h"
+#include "Screen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,13 +31,30 @@ void promptForKey(const char* text) {
     ::close(fd);
 }
 
-int runChild(TApplication& app, const ChildRequest& request, bool pauseOnStartFailure) {
+namespace {
+
+// suspend, start, the key prompt, resume: the same for every child, the shell included.
+template <class Start> int inFrame(TApplication& app, KeyPrompt prompt, Start start) {
     app.suspend();
-    int result = startChild(request);
+    // Only a person at a terminal reads the child's output; a headless run has nobody to wait for.
+    bool person = TScreen::driver().isInteractive();
+    int result = start(person);
     int err = errno;
-    if (result != 0 && (result != -1 || pauseOnStartFailure))
-        promptForKey("\nHit any key to continue\n");
+    bool pause = result != 0 && (prompt == KeyPrompt::afterFailure ||
+                                 (prompt == KeyPrompt::afterExitCode && result != -1));
+    if (pause && person) promptForKey("\nHit any key to continue\n");
     app.resume();
     errno = err;
     return result;
+}
+
+} // namespace
+
+int runChild(TApplication& app, const ChildRequest& request, KeyPrompt prompt) {
+    return inFrame(app, prompt, [&](bool) { return startChild(request); });
+}
+
+bool runShell(TApplication& app, std::string& why) {
+    return inFrame(app, KeyPrompt::never,
+                   [&](bool person) { return startShell(why, person) ? 0 : -1; }) == 0;
 }

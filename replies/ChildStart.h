@@ -12,5 +12,6 @@
 int startChild(const ChildRequest& request);
 
 // Runs the interactive command interpreter of the Dos Shell. False when it could not be run
-// (or, in kelvaras, ended with an error), with the reason in 'why'.
-bool startShell(std::string& why);
+// (or, in kelvaras, ended with an error), with the reason in 'why'. kelvara clears the terminal
+// and writes "Type EXIT to return..." first when a person sits at it.
+bool startShell(std::string& why, bool atTerminal);

@@ -11,11 +11,12 @@ int startChild(const ChildRequest& request) {
     return runChild(request);
 }
 
-bool startShell(std::string& why) {
-    // Clear the screen for the shell, as "cls" did.
-    std::fputs("\033[H\033[2J", stdout);
-    std::fputs("Type EXIT to return...", stdout);
-    std::fflush(stdout);
+bool startShell(std::string& why, bool atTerminal) {
+    if (atTerminal) {
+        std::fputs("\033[H\033[2J", stdout); // a clear screen, as "cls" gave
+        std::fputs("Type EXIT to return...", stdout);
+        std::fflush(stdout);
+    }
     if (runChild(std::vector<std::string>{commandInterpreter()}) != -1) return true;
     why = systemErrorText(errno);
     return false;

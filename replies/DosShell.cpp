@@ -1,6 +1,6 @@
 #include "DosShell.h"
 
-#include "ChildStart.h"
+#include "ChildFrame.h"
 #include "MsgBox.h"
 #include "Program.h"
 
@@ -16,9 +16,7 @@ std::string commandInterpreter() {
 
 void dosShell(TApplication& app) {
     // The shell is a process of its own: whatever directory it changes to, ours stays.
-    app.suspend();
     std::string why;
-    bool ran = startShell(why);
-    app.resume();
-    if (!ran) messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s", why.c_str());
+    if (!runShell(app, why))
+        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s", why.c_str());
 }

@@ -1,7 +1,148 @@
 #include "ReplyArchive.h"
 
-bool replyArchiveName(std::string&) {
-    return false;
+#include "CaseFile.h"
+#include "ChildFrame.h"
+#include "FileInDir.h"
+#include "Filename.h"
+#include "MsgBox.h"
+#include "PacketState.h"
+#include "Program.h"
+#include "ReaderApp.h"
+#include "SavedDirectory.h"
+#include "SetupRecord.h"
+#include "ZipDirectory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const char* const replyFiles[] = {"REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"};
+
+std::string setting(const char (&field)[80]) {
+    return std::string(field, strnlen(field, sizeof field));
 }
-void packReplies() {}
-void dropSentReplies() {}
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string baseName(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// A private directory beside the archive for the new one: the same file system, so the rename
+// into place is atomic, and a name no other run uses.
+std::string makeScratchDirectory(const std::string& archive) {
+    std::string pattern = archive.substr(0, archive.find_last_of('/') + 1) + ".kelvara-zipXXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// Whether the archive holds exactly the names, in any order.
+bool holdsExactly(const std::string& archive, std::vector<std::string> names) {
+    std::vector<ZipEntry> entries;
+    if (!readZipDirectory(archive, entries) || entries.size() != names.size()) return false;
+    for (const ZipEntry& e : entries) {
+        auto it = std::find(names.begin(), names.end(), e.name);
+        if (it == names.end() || e.kind != ZipEntry::regular) return false;
+        names.erase(it);
+    }
+    return true;
+}
+} // namespace
+
+std::string replyArchivePath(std::string_view packetName, std::string_view uploadDir) {
+    std::string path(packetName);
+    size_t slash = path.find_last_of('/');
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && dot >= nameStart) path.erase(dot);
+    path += ".REP";
+    return uploadDir.empty() ? path : fileInDir(path, uploadDir);
+}
+
+bool replyArchiveName(std::string& path) {
+    if (!packetNameView || packetNameView->getText().empty()) return false;
+    path = replyArchivePath(packetNameView->getText(), setting(setup.paths.uploadDir));
+    return true;
+}
+
+std::vector<std::string> packerArguments(const std::string& archive, const std::string& workDir) {
+    std::vector<std::string> args{"zip", archive};
+    for (const char* name : replyFiles) {
+        std::string found = findFileNoCase(fileInDir(name, workDir));
+        if (fileExists(found)) args.push_back(baseName(found));
+    }
+    return args;
+}
+
+void packReplies() {
+    std::string workDir = setting(setup.paths.workDir);
+    if (!repliesChanged || !fileExists(findFileNoCase(fileInDir("REPLIES", workDir)))) return;
+    std::string uploadDir = setting(setup.paths.uploadDir);
+    if (uploadDir.empty()) {
+        messageBox(mfError | mfOKButton, "No upload directory entered in setup");
+        return;
+    }
+    std::string archive;
+    if (!replyArchiveName(archive) && !areaList) {
+        TPacketState state;
+        loadPacketState(workDir, state);
+        freeAreaList();
+        if (packetNameView && !state.packetName.empty()) packetNameView->setText(state.packetName);
+    }
+    if (!replyArchiveName(archive)) {
+        messageBox(mfError | mfOKButton,
+                   "No previous packet found, load packet first\nUnable to zip up replies");
+        return;
+    }
+
+    // zip runs in the work directory, so every path it is given must not depend on ours.
+    archive = absolutePath(archive);
+    std::string scratch = makeScratchDirectory(archive);
+    if (scratch.empty()) {
+        messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
+                   systemErrorText(errno).c_str());
+        return;
+    }
+    std::string fresh = scratch + "/" + baseName(archive);
+    ChildRequest request;
+    request.argv = packerArguments(fresh, workDir);
+    request.cwd = absolutePath(workDir);
+    // Every program of ours runs on a TApplication; packing needs no other argument.
+    int result = runChild(*static_cast<TApplication*>(TProgram::application), request);
+    int err = errno;
+    if (result == -1) {
+        messageBox(mfError | mfOKButton, "Dos error with %s\n%s", "zip", systemErrorText(err).c_str());
+    } else if (result == 0) {
+        // What zip made must hold every reply file before it replaces the old archive.
+        std::vector<std::string> members(request.argv.begin() + 2, request.argv.end());
+        if (!holdsExactly(fresh, members)) {
+            messageBox(mfError | mfOKButton, "Unable to zip up replies into %s", archive.c_str());
+            result = 1;
+        } else if (::rename(fresh.c_str(), archive.c_str()) != 0) {
+            messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
+                       systemErrorText(errno).c_str());
+            result = 1;
+        } else {
+            repliesChanged = false;
+            messageBox(mfInformation | mfOKButton, "Replies zipped into %s", archive.c_str());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+}
+
+void dropSentReplies() {
+    std::string archive;
+    if (!replyArchiveName(archive) || fileExists(archive)) return;
+    std::string workDir = setting(setup.paths.workDir);
+    for (const char* name : replyFiles)
+        ::unlink(findFileNoCase(fileInDir(name, workDir)).c_str());
+}

@@ -29,7 +29,7 @@ bool runEditor(TApplication& app, const std::string& path) {
     }
     request.argv.push_back(path);
     // An editor that cannot be started gets the error box, not the key prompt.
-    int result = runChild(app, request, false);
+    int result = runChild(app, request, KeyPrompt::afterExitCode);
     if (result == -1) {
         int err = errno;
         messageBox(mfError | mfOKButton, "Unable to run %s\n%s", setting.c_str(),

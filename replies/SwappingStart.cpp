@@ -109,7 +109,7 @@ int startChild(const ChildRequest& request) {
     return result;
 }
 
-bool startShell(std::string& why) {
+bool startShell(std::string& why, bool) {
     int result = swapExec("", "", swapMedia, alwaysSwap, nullptr);
     if (result == 0) return true;
     why = reason(result);

@@ -1,7 +1,8 @@
 // Prepares a scratch area for trying the program on the sample packet: the directories, a setup
 // file naming them, the packet in the download directory, unpacked and indexed in the work
-// directory with its packet state, so that Read News opens it at once.
-// Usage: prepare-sample SCRATCH_DIR SAMPLE_ZIP
+// directory with its packet state, so that Read News opens it at once. With --download-only the
+// packet is only laid into the download directory, for New Packet to find.
+// Usage: prepare-sample [--download-only] SCRATCH_DIR SAMPLE_ZIP
 #include "AppPalette.h"
 #include "AreaList.h"
 #include "ChildProcess.h"
@@ -37,8 +38,13 @@ void copyPath(char (&field)[80], const fs::path& p) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bool downloadOnly = argc > 1 && std::strcmp(argv[1], "--download-only") == 0;
+    if (downloadOnly) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: prepare-sample SCRATCH_DIR SAMPLE_ZIP\n");
+        std::fprintf(stderr, "usage: prepare-sample [--download-only] SCRATCH_DIR SAMPLE_ZIP\n");
         return 2;
     }
     fs::path scratch = fs::absolute(argv[1]);
@@ -65,6 +71,7 @@ int main(int argc, char** argv) {
     int16_t areaIndex = 0, msgIndex = 0;
     setDefaults(SetupStore{(scratch / "KELVARA.CFG").string(), record, readerPalette(apColor),
                            areaIndex, msgIndex});
+    if (downloadOnly) return 0;
 
     int rc = runChild({"unzip", "-o", "-q", packet.string(), "-d", work.string()});
     if (rc != 0) return fail("unzip of the sample packet failed");

@@ -1,0 +1,208 @@
+// The reply archive: its name, the packer's command line, packing with the real zip (afresh each
+// time, replacing the old archive only when the new one is whole), and dropping sent replies.
+#include "RepliesFixture.h"
+
+#include "ChildProcess.h"
+#include "ReplyArchive.h"
+#include "SavedDirectory.h"
+#include "ZipDirectory.h"
+
+#include <unistd.h>
+
+namespace {
+
+using namespace repliestest;
+
+TEST(ReplyArchiveName, TakesTheExtensionOffAndThePacketIntoTheUploadDirectory) {
+    struct Case {
+        const char* packet;
+        const char* upload;
+        const char* archive;
+    } cases[] = {
+        {"/dl/NEWS0001.ZIP", "/up", "/up/NEWS0001.REP"},
+        {"/dl/NEWS0001.ZIP", "/up/", "/up/NEWS0001.REP"},
+        {"/dl/NEWS0001.ZIP", "", "/dl/NEWS0001.REP"},
+        {"/dl/news.tar.zip", "/up", "/up/news.tar.REP"},
+        {"/dl/NEWS", "/up", "/up/NEWS.REP"},
+        {"/dl.d/NEWS", "", "/dl.d/NEWS.REP"}, // a dot in the directory is no extension
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyArchivePath(c.packet, c.upload), c.archive) << c.packet << " " << c.upload;
+}
+
+struct ReplyArchiveTest : ExchangeTest {
+    std::string archive = upload + "/NEWS0001.REP";
+
+    ReplyArchiveTest() { packetNameView->setText(download + "/NEWS0001.ZIP"); }
+
+    void reply(const std::string& name, const std::string& bytes) { writeFile(work + "/" + name, bytes); }
+
+    // The members of the archive, and each member's bytes as unzip gives them back.
+    std::map<std::string, std::string> unpacked() {
+        std::string out = dir + "/out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        EXPECT_EQ(runChild({"unzip", "-q", archive, "-d", out}), 0);
+        std::map<std::string, std::string> members;
+        for (const auto& e : fs::directory_iterator(out))
+            members[e.path().filename().string()] = readFile(e.path().string());
+        return members;
+    }
+};
+
+TEST_F(ReplyArchiveTest, NameNeedsACurrentPacket) {
+    std::string path;
+    EXPECT_TRUE(replyArchiveName(path));
+    EXPECT_EQ(path, archive);
+    setField(setup.paths.uploadDir, "");
+    EXPECT_TRUE(replyArchiveName(path));
+    EXPECT_EQ(path, download + "/NEWS0001.REP");
+    packetNameView->setText("");
+    EXPECT_FALSE(replyArchiveName(path));
+}
+
+TEST_F(ReplyArchiveTest, PackerListsTheReplyFilesThatExistAsTheyAreSpelled) {
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"REPLIES", "R1.MSG"}, {"zip", "A.REP", "REPLIES", "R1.MSG"}},
+        {{"REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"}, {"zip", "A.REP", "REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"}},
+        {{"replies", "r2.msg", "R3.MSG"}, {"zip", "A.REP", "replies", "r2.msg"}},
+        {{}, {"zip", "A.REP"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        for (const auto& f : c.files)
+            reply(f, "x");
+        EXPECT_EQ(packerArguments("A.REP", work), c.args) << c.files.size() << " files";
+    }
+}
+
+TEST_F(ReplyArchiveTest, PacksExactlyTheReplyFilesEveryTimeEvenWithinTheSameSecond) {
+    reply("REPLIES", "R0\tnews\tbn\n");
+    reply("R0.MSG", "first news reply");
+    // Unchanged replies are not packed.
+    packReplies();
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(boxes.empty());
+
+    repliesChanged = true;
+    packReplies();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Replies zipped into " + archive);
+    EXPECT_FALSE(repliesChanged);
+    EXPECT_EQ(unpacked(), (std::map<std::string, std::string>{{"REPLIES", "R0\tnews\tbn\n"},
+                                                              {"R0.MSG", "first news reply"}}));
+
+    // A change right after the first packing: an update by file times could miss it.
+    reply("REPLIES", "R0\tnews\tbn\nR1\tmail\tbn\n");
+    reply("R0.MSG", "first news reply, edited");
+    reply("R1.MSG", "a mail");
+    repliesChanged = true;
+    packReplies();
+    EXPECT_FALSE(repliesChanged);
+    EXPECT_EQ(unpacked(),
+              (std::map<std::string, std::string>{{"REPLIES", "R0\tnews\tbn\nR1\tmail\tbn\n"},
+                                                  {"R0.MSG", "first news reply, edited"},
+                                                  {"R1.MSG", "a mail"}}));
+    // Nothing of the packing is left beside the archive, and our directory is where it was.
+    EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1);
+}
+
+TEST_F(ReplyArchiveTest, AFailedPackingLeavesTheOldArchiveAndTheFlag) {
+    reply("REPLIES", "R1\tmail\tbn\n");
+    reply("R1.MSG", "a mail");
+    repliesChanged = true;
+    packReplies();
+    ASSERT_TRUE(fs::exists(archive));
+    std::string before = readFile(archive);
+    reply("R1.MSG", "a longer mail");
+
+    std::string realZip = findInPath("zip");
+    std::string leaveOut = "a=$1; shift 2; exec " + realZip + " -q \"$a\" \"$@\"\n";
+    std::string bin = binDir();
+    struct Case {
+        const char* what;
+        const char* zip; // the stand-in zip's script; null: no zip at all
+        const char* box; // the start of the box shown; empty: none (the key prompt only)
+    } cases[] = {
+        {"zip fails", "exit 12\n", ""},
+        {"zip leaves a file out", leaveOut.c_str(), "Unable to zip up replies into "},
+        {"zip writes half an archive", "printf 'PK\\003\\004' > \"$2\"\n", "Unable to zip up replies into "},
+        {"zip is missing", nullptr, "Dos error with zip\n"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        fs::remove(bin + "/zip");
+        if (c.zip) writeScript(bin + "/zip", c.zip);
+        else ::setenv("PATH", bin.c_str(), 1);
+        repliesChanged = true;
+        packReplies();
+        ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+        EXPECT_TRUE(repliesChanged) << c.what;
+        EXPECT_EQ(readFile(archive), before) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1) << c.what;
+        if (*c.box) {
+            ASSERT_EQ(boxes.size(), 1u) << c.what;
+            EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << c.what << ": " << boxes[0];
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(ReplyArchiveTest, ARenameThatFailsIsReportedAndKeepsTheFlag) {
+    // A directory where the archive goes: zip succeeds, the rename into place cannot.
+    fs::create_directories(archive + "/inside");
+    reply("REPLIES", "R1\tmail\tbn\n");
+    repliesChanged = true;
+    packReplies();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Unable to write to " + archive + "\n", 0), 0u) << boxes[0];
+    EXPECT_TRUE(repliesChanged);
+    EXPECT_TRUE(fs::is_directory(archive + "/inside"));
+}
+
+TEST_F(ReplyArchiveTest, NeedsAnUploadDirectoryAndAPacket) {
+    reply("REPLIES", "R1\tmail\tbn\n");
+    repliesChanged = true;
+    setField(setup.paths.uploadDir, "");
+    packReplies();
+    setField(setup.paths.uploadDir, upload);
+    packetNameView->setText(""); // and no packet state in the work directory
+    packReplies();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "No upload directory entered in setup",
+                         "No previous packet found, load packet first\nUnable to zip up replies"}));
+    EXPECT_TRUE(repliesChanged);
+    EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST_F(ReplyArchiveTest, DropsTheReplyFilesOnlyWhenTheArchiveIsGone) {
+    const std::vector<std::string> files{"REPLIES", "R0.MSG", "r1.msg", "R2.MSG"};
+    struct Case {
+        const char* what;
+        bool packet;
+        bool archiveThere;
+        bool dropped;
+    } cases[] = {
+        {"archive still in the upload directory", true, true, false},
+        {"archive taken away", true, false, true},
+        {"no current packet", false, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& f : files)
+            reply(f, "r");
+        packetNameView->setText(c.packet ? download + "/NEWS0001.ZIP" : "");
+        fs::remove(archive);
+        if (c.archiveThere) writeFile(archive, "PK");
+        dropSentReplies();
+        for (const auto& f : files)
+            EXPECT_EQ(fs::exists(work + "/" + f), !c.dropped) << c.what << ": " << f;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
