@@ -2,6 +2,7 @@
 
 #include "AreaList.h"
 #include "Memory.h"
+#include "MimeBody.h"
 #include "MsgBox.h"
 #include "TextCut.h"
 
@@ -111,10 +112,44 @@ int TMsgLines::load() {
             ++lineNo;
         }
     }
+    for (int i = 0; i < bodyStart && !mime; ++i)
+        mime = isMimeField(line(i));
+    if (mime && decode && !lowMemory()) longest = decodeBody(f);
     std::fclose(f);
     if (lowMemory()) {
         outOfMemory_ = true;
         longest = 0;
     }
     return static_cast<int>(longest);
+}
+
+size_t TMsgLines::decodeBody(std::FILE* f) {
+    std::string message(static_cast<size_t>(std::max<int64_t>(length, 0)), '\0');
+    if (fseeko(f, static_cast<off_t>(entry->offset), SEEK_SET) != 0) return 0;
+    message.resize(std::fread(message.data(), 1, message.size(), f));
+    MimeBody body = decodeMimeBody(message);
+    // The search hit stays on the line that holds the same text, when the decoding kept it.
+    std::string hitText = hitLine >= bodyStart ? line(hitLine) : std::string();
+    if (hitLine >= bodyStart) hitLine = 0;
+
+    while (count > bodyStart)
+        atFree(count - 1);
+    size_t longest = 0;
+    for (int i = 0; i < count; ++i)
+        longest = std::max(longest, line(i).size());
+    for (std::string_view text : body.lines) {
+        // Long lines are held in pieces, as stored ones are, but never cut inside a character.
+        do {
+            if (lowMemory()) return longest;
+            std::string piece = cutText(text, pieceSize);
+            if (piece.empty() && !text.empty()) piece.push_back(text.front());
+            if (hitLine == 0 && !hitText.empty() && piece.find(hitText) != std::string::npos)
+                hitLine = count;
+            longest = std::max(longest, piece.size());
+            text.remove_prefix(piece.size());
+            insert(new std::string(std::move(piece)));
+        } while (!text.empty());
+    }
+    decoded = true;
+    return longest;
 }

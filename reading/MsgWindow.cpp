@@ -67,6 +67,17 @@ TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, T
     insert(subjectView);
     for (THeaderText* v : {dateView, from, lines, subjectView})
         v->growMode = gfGrowHiX;
+
+    if (viewer->lines->mime) {
+        viewNote = new THeaderText(TRect(1, 4, w - 1, 5), makeViewNote(), headerColors);
+        viewNote->growMode = gfGrowHiX;
+        insert(viewNote);
+    }
+}
+
+std::string TMsgWindow::makeViewNote() const {
+    return viewer->lines && viewer->lines->decoded ? "~View:~ decoded MIME message  (~V~ shows it as stored)"
+                                                   : "~View:~ message as stored  (~V~ shows it decoded)";
 }
 
 std::string TMsgWindow::makeDateLine() const {
@@ -122,6 +133,12 @@ void TMsgWindow::handleEvent(TEvent& event) {
     } else if (key.command == cmCancel) {
         endModal(cmCancel);
         clearEvent(event);
+    } else if (key.c == 'V' || key.c == 'v') {
+        clearEvent(event);
+        if (viewNote && viewer->switchView()) {
+            viewNote->text = makeViewNote();
+            viewNote->drawView();
+        }
     } else if (key.is(cmKill, 'K')) {
         clearEvent(event);
         killMessage(*this);

@@ -37,9 +37,11 @@ class TMsgWindow : public TWindow {
     std::string dateLine;
     THeaderText* dateView = nullptr;
     TMsgViewer* viewer;
+    THeaderText* viewNote = nullptr; // says how a MIME message is shown; none for other messages
 
   private:
     std::string makeDateLine() const;
+    std::string makeViewNote() const;
     // Leaves the window as its close icon does.
     void closeWindow(TEvent& event);
 };
