@@ -51,9 +51,10 @@ class TMsgLines : public TCollection {
     void freeItem(void* item) override;
 
   private:
-    // Puts the decoded body of the open message file 'f' in place of the stored body lines;
-    // returns the longest line's length then.
-    size_t decodeBody(std::FILE* f);
+    // Adds the decoded body of the message in the open file 'f', whose body starts at the file
+    // position 'bodyPos'; returns the longest line's length then ('longest' when GMime does not
+    // take the message for MIME and nothing was added).
+    size_t decodeBody(std::FILE* f, size_t longest, int64_t bodyPos);
 
     bool outOfMemory_ = false;
 };

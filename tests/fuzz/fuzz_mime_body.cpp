@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "MIME-Version: 1.0\n",
         "Content-Type: multipart/mixed; boundary=b\n",
         "Content-Type: multipart/alternative; boundary=b\n",
-        "Content-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: "
-        "quoted-printable\n",
-        "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n",
+        ("Content-Type: text/plain; charset=windows-1252\n"
+         "Content-Transfer-Encoding: quoted-printable\n"),
+        ("Content-Type: text/plain; charset=utf-8\n"
+         "Content-Transfer-Encoding: base64\n"),
         "Content-Type: text/html; charset=iso-8859-1\n",
         "Content-Type: message/rfc822\n",
     };
