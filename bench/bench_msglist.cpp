@@ -204,8 +204,7 @@ void run(const Area& area, int width, int height, int presses) {
 }
 
 std::string base64(std::string_view in) {
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     size_t col = 0;
     for (size_t i = 0; i < in.size(); i += 3) {
@@ -236,7 +235,9 @@ std::vector<std::pair<std::string, std::string>> sampleForms() {
         qp += c == '=' ? std::string("=3D") : std::string(1, c);
     std::string html = "<html><body><p>";
     for (char c : m.body)
-        html += c == '\n' ? std::string("<br>\n") : c == '<' ? std::string("&lt;") : std::string(1, c);
+        html += c == '\n'  ? std::string("<br>\n")
+                : c == '<' ? std::string("&lt;")
+                           : std::string(1, c);
     html += "</p></body></html>\n";
     std::string attachment;
     for (int i = 0; i < 256 * 1024; ++i)
@@ -246,15 +247,18 @@ std::vector<std::pair<std::string, std::string>> sampleForms() {
         {"plain text", header + "\n" + m.body},
         {"MIME: signed, quoted-printable",
          header + mime +
-             "Content-Type: multipart/signed; boundary=\"s1\"; protocol=\"application/pgp-signature\"\n\n"
+             "Content-Type: multipart/signed; boundary=\"s1\"; "
+             "protocol=\"application/pgp-signature\"\n\n"
              "--s1\nContent-Type: text/plain; charset=us-ascii\n"
              "Content-Transfer-Encoding: quoted-printable\n\n" +
-             qp + "\n--s1\nContent-Type: application/pgp-signature\n\n-----BEGIN PGP "
-                  "SIGNATURE-----\nabc\n-----END PGP SIGNATURE-----\n--s1--\n"},
+             qp +
+             "\n--s1\nContent-Type: application/pgp-signature\n\n-----BEGIN PGP "
+             "SIGNATURE-----\nabc\n-----END PGP SIGNATURE-----\n--s1--\n"},
         {"MIME: base64 text, 256 KB attachment",
-         header + mime + "Content-Type: multipart/mixed; boundary=\"m1\"\n\n--m1\n"
-                         "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
-                         "base64\n\n" +
+         header + mime +
+             "Content-Type: multipart/mixed; boundary=\"m1\"\n\n--m1\n"
+             "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+             "base64\n\n" +
              base64(m.body) +
              "--m1\nContent-Type: application/octet-stream; name=\"data.bin\"\n"
              "Content-Transfer-Encoding: base64\n\n" +

@@ -41,16 +41,16 @@ uint32_t namedEntity(std::string_view name) {
     static const struct {
         const char* name;
         uint32_t cp;
-    } table[] = {{"amp", '&'},       {"lt", '<'},         {"gt", '>'},        {"quot", '"'},
-                 {"apos", '\''},     {"nbsp", ' '},       {"copy", 0xA9},     {"reg", 0xAE},
-                 {"trade", 0x2122},  {"hellip", 0x2026},  {"mdash", 0x2014},  {"ndash", 0x2013},
-                 {"lsquo", 0x2018},  {"rsquo", 0x2019},   {"ldquo", 0x201C},  {"rdquo", 0x201D},
-                 {"laquo", 0xAB},    {"raquo", 0xBB},     {"middot", 0xB7},   {"bull", 0x2022},
-                 {"euro", 0x20AC},   {"pound", 0xA3},     {"deg", 0xB0},      {"times", 0xD7},
-                 {"auml", 0xE4},     {"ouml", 0xF6},      {"uuml", 0xFC},     {"Auml", 0xC4},
-                 {"Ouml", 0xD6},     {"Uuml", 0xDC},      {"szlig", 0xDF},    {"eacute", 0xE9},
-                 {"egrave", 0xE8},   {"aacute", 0xE1},    {"agrave", 0xE0},   {"ccedil", 0xE7},
-                 {"shy", 0xAD},      {"zwnj", 0x200C},    {"zwj", 0x200D}};
+    } table[] = {{"amp", '&'},      {"lt", '<'},        {"gt", '>'},       {"quot", '"'},
+                 {"apos", '\''},    {"nbsp", ' '},      {"copy", 0xA9},    {"reg", 0xAE},
+                 {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
+                 {"lsquo", 0x2018}, {"rsquo", 0x2019},  {"ldquo", 0x201C}, {"rdquo", 0x201D},
+                 {"laquo", 0xAB},   {"raquo", 0xBB},    {"middot", 0xB7},  {"bull", 0x2022},
+                 {"euro", 0x20AC},  {"pound", 0xA3},    {"deg", 0xB0},     {"times", 0xD7},
+                 {"auml", 0xE4},    {"ouml", 0xF6},     {"uuml", 0xFC},    {"Auml", 0xC4},
+                 {"Ouml", 0xD6},    {"Uuml", 0xDC},     {"szlig", 0xDF},   {"eacute", 0xE9},
+                 {"egrave", 0xE8},  {"aacute", 0xE1},   {"agrave", 0xE0},  {"ccedil", 0xE7},
+                 {"shy", 0xAD},     {"zwnj", 0x200C},   {"zwj", 0x200D}};
     for (const auto& e : table)
         if (name == e.name) return e.cp;
     return 0;
@@ -97,6 +97,9 @@ class TextBuilder {
         blankWanted_ = true;
     }
 
+    // Lines from now on are quoted this deep ("> " for each level).
+    void setQuoteDepth(int depth) { quoteDepth_ = std::max(0, depth); }
+
     std::vector<std::string> finish() {
         endLine();
         while (!lines_.empty() && lines_.back().empty())
@@ -108,10 +111,11 @@ class TextBuilder {
     void flush() {
         if (blankWanted_ && !lines_.empty() && !lines_.back().empty()) lines_.emplace_back();
         blankWanted_ = false;
+        const std::string prefix = quoteDepth_ > 0 ? std::string(quoteDepth_, '>') + " " : "";
         if (lineIsPre_ || line_.empty())
-            lines_.push_back(line_);
+            lines_.push_back(line_.empty() ? std::string() : prefix + line_);
         else
-            wrap(line_);
+            wrap(line_, prefix);
         line_.clear();
         lineIsPre_ = false;
     }
@@ -121,7 +125,9 @@ class TextBuilder {
             std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     }
 
-    void wrap(std::string_view s) {
+    void wrap(std::string_view s, const std::string& prefix) {
+        const size_t width =
+            std::max(width_ / 2, width_ > prefix.size() ? width_ - prefix.size() : 1);
         std::string out;
         size_t outChars = 0;
         size_t pos = 0;
@@ -130,8 +136,8 @@ class TextBuilder {
             if (end == std::string_view::npos) end = s.size();
             std::string_view word = s.substr(pos, end - pos);
             size_t n = chars(word);
-            if (!out.empty() && outChars + 1 + n > width_) {
-                lines_.push_back(std::move(out));
+            if (!out.empty() && outChars + 1 + n > width) {
+                lines_.push_back(prefix + out);
                 out.clear();
                 outChars = 0;
             }
@@ -143,7 +149,7 @@ class TextBuilder {
             outChars += n;
             pos = end + 1;
         }
-        lines_.push_back(std::move(out));
+        lines_.push_back(prefix + out);
     }
 
     size_t width_;
@@ -152,11 +158,12 @@ class TextBuilder {
     bool lineIsPre_ = false;
     bool pendingSpace_ = false;
     bool blankWanted_ = false;
+    int quoteDepth_ = 0;
 };
 
 bool isParagraphTag(const std::string& t) {
-    return t == "p" || t == "blockquote" || t == "table" || t == "ul" || t == "ol" ||
-           t == "dl" || t == "pre" || (t.size() == 2 && t[0] == 'h' && t[1] >= '1' && t[1] <= '6');
+    return t == "p" || t == "blockquote" || t == "table" || t == "ul" || t == "ol" || t == "dl" ||
+           t == "pre" || (t.size() == 2 && t[0] == 'h' && t[1] >= '1' && t[1] <= '6');
 }
 
 bool isLineTag(const std::string& t) {
@@ -178,7 +185,7 @@ size_t skipElement(std::string_view html, size_t pos, const std::string& name) {
 
 std::vector<std::string> htmlToText(std::string_view html, size_t width) {
     TextBuilder out(std::max<size_t>(width, 1));
-    int preDepth = 0;
+    int preDepth = 0, quoteDepth = 0;
     size_t i = 0;
     while (i < html.size()) {
         char c = html[i];
@@ -251,8 +258,8 @@ std::vector<std::string> htmlToText(std::string_view html, size_t width) {
         }
         i = j < html.size() ? j + 1 : html.size();
 
-        if (!closing && (name == "script" || name == "style" || name == "head" ||
-                         name == "title")) {
+        if (!closing &&
+            (name == "script" || name == "style" || name == "head" || name == "title")) {
             i = skipElement(html, i, name);
             continue;
         }
@@ -267,6 +274,10 @@ std::vector<std::string> htmlToText(std::string_view html, size_t width) {
             preDepth = std::max(0, preDepth + (closing ? -1 : 1));
         } else if (isParagraphTag(name)) {
             out.paragraph();
+            if (name == "blockquote") {
+                quoteDepth = std::clamp(quoteDepth + (closing ? -1 : 1), 0, 16);
+                out.setQuoteDepth(quoteDepth);
+            }
         } else if (isLineTag(name)) {
             out.endLine();
             if (name == "li" && !closing) out.raw("* ", false);

@@ -19,9 +19,10 @@ struct GObjectUnref {
         if (p) g_object_unref(p);
     }
 };
-template <class T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
+template <class T> using GRef = std::unique_ptr<T, GObjectUnref>;
 
+// GMime is set up once and never shut down: its type registrations and charset tables stay
+// reachable for the rest of the run, so the leak checker has nothing to report.
 void initGMime() {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
@@ -85,8 +86,8 @@ size_t decodedSize(GMimeDataWrapper* content) {
 }
 
 bool isBase64Char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 // How much of base64 text decodes soundly: whole lines of the alphabet, in complete groups of
@@ -127,10 +128,9 @@ std::string decodeBase64(std::string_view enc) {
     std::string out(enc.size() / 4 * 3 + 4, '\0');
     int state = 0;
     guint32 save = 0;
-    size_t n = g_mime_encoding_base64_decode_step(reinterpret_cast<const unsigned char*>(enc.data()),
-                                                  enc.size(),
-                                                  reinterpret_cast<unsigned char*>(out.data()),
-                                                  &state, &save);
+    size_t n = g_mime_encoding_base64_decode_step(
+        reinterpret_cast<const unsigned char*>(enc.data()), enc.size(),
+        reinterpret_cast<unsigned char*>(out.data()), &state, &save);
     out.resize(std::min(n, out.size()));
     return out;
 }
@@ -262,8 +262,8 @@ class BodyWriter {
             return;
         }
         GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(multipart));
-        if (type && equalsNoCase(orEmpty(g_mime_content_type_get_media_subtype(type)),
-                                 "alternative")) {
+        if (type &&
+            equalsNoCase(orEmpty(g_mime_content_type_get_media_subtype(type)), "alternative")) {
             object(chooseAlternative(multipart, depth), depth + 1);
             return;
         }
@@ -328,7 +328,8 @@ class BodyWriter {
         } else {
             GRef<GMimeStream> null(g_mime_stream_null_new());
             if (GMIME_IS_MESSAGE_PART(object)) {
-                if (GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
+                if (GMimeMessage* inner =
+                        g_mime_message_part_get_message(GMIME_MESSAGE_PART(object)))
                     g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, null.get());
             } else {
                 g_mime_object_write_content_to_stream(object, nullptr, null.get());

@@ -44,8 +44,8 @@ class TMsgLines : public TCollection {
     std::string references; // the header's (last) References value
     // Set before load: a MIME message's body is shown decoded (MimeBody) rather than as stored.
     bool decode = false;
-    bool mime = false;      // after load: the header has MIME fields
-    bool decoded = false;   // after load: the lines from bodyStart on are the decoded body
+    bool mime = false;    // after load: the header has MIME fields
+    bool decoded = false; // after load: the lines from bodyStart on are the decoded body
 
   protected:
     void freeItem(void* item) override;

@@ -76,8 +76,9 @@ TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, T
 }
 
 std::string TMsgWindow::makeViewNote() const {
-    return viewer->lines && viewer->lines->decoded ? "~View:~ decoded MIME message  (~V~ shows it as stored)"
-                                                   : "~View:~ message as stored  (~V~ shows it decoded)";
+    return viewer->lines && viewer->lines->decoded
+               ? "~View:~ decoded MIME message  (~V~ shows it as stored)"
+               : "~View:~ message as stored  (~V~ shows it decoded)";
 }
 
 std::string TMsgWindow::makeDateLine() const {

@@ -125,8 +125,7 @@ TEST_F(MsgLinesTest, AMimeBodyIsDecodedOnlyWhenAskedAndOnlyForMime) {
     const std::string mime = header + "caf=E9=20\nthe HIT line\nsoft=\nbreak\n";
     const std::string plain = "From: Ann <ann@example.com>\nSubject: s\n\ncaf=E9\nthe HIT line\n";
     const std::vector<std::string> headerLines = {
-        "From: Ann <ann@example.com>", "Subject: s",
-        "Content-Type: text/plain; charset=iso-8859-1",
+        "From: Ann <ann@example.com>", "Subject: s", "Content-Type: text/plain; charset=iso-8859-1",
         "Content-Transfer-Encoding: quoted-printable", ""};
     auto with = [&](std::vector<std::string> body) {
         std::vector<std::string> all = headerLines;
@@ -144,8 +143,13 @@ TEST_F(MsgLinesTest, AMimeBodyIsDecodedOnlyWhenAskedAndOnlyForMime) {
          with({"caf\xC3\xA9 ", "the HIT line", "softbreak"}), 6},
         {"MIME, as stored", mime, false, true, false,
          with({"caf=E9=20", "the HIT line", "soft=", "break"}), 6},
-        {"not MIME: always as stored", plain, true, false, false,
-         {"From: Ann <ann@example.com>", "Subject: s", "", "caf=E9", "the HIT line"}, 4},
+        {"not MIME: always as stored",
+         plain,
+         true,
+         false,
+         false,
+         {"From: Ann <ann@example.com>", "Subject: s", "", "caf=E9", "the HIT line"},
+         4},
     };
     for (const auto& c : cases) {
         TIndexEntry entry = batch({"Other: a\n\nnot this\n", c.message, "Subject: n\n\nnext\n"}, 1);
@@ -176,10 +180,10 @@ TEST_F(MsgLinesTest, LongDecodedLinesArePiecesThatKeepCharactersWhole) {
     std::string e;
     for (int i = 0; i < 127; ++i)
         e += "\xC3\xA9";
-    EXPECT_EQ(all(lines), (std::vector<std::string>{
-                              "Subject: s", "Content-Type: text/plain; charset=utf-8",
-                              "Content-Transfer-Encoding: quoted-printable", "", e, e,
-                              e.substr(0, 92)}));
+    EXPECT_EQ(all(lines),
+              (std::vector<std::string>{"Subject: s", "Content-Type: text/plain; charset=utf-8",
+                                        "Content-Transfer-Encoding: quoted-printable", "", e, e,
+                                        e.substr(0, 92)}));
 }
 
 TEST_F(MsgLinesTest, NothingToShow) {

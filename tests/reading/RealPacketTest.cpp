@@ -163,8 +163,7 @@ TEST_F(RealPacketTest, ASignedQuotedPrintableMessageShowsItsTextAndVItsStoredLin
     EXPECT_NE(decoded.find("\nFrom what I can see, only MJAVADOC-475"), std::string::npos);
     for (const char* stored : {"=20", "=46rom", "--Sig_/", "Content-Transfer-Encoding"})
         EXPECT_EQ(decoded.find(stored), std::string::npos) << stored;
-    EXPECT_NE(decoded.find("\n[Part: application/pgp-signature, 833 bytes]\n"),
-              std::string::npos);
+    EXPECT_NE(decoded.find("\n[Part: application/pgp-signature, 833 bytes]\n"), std::string::npos);
     d.stages({[&](THeadlessDriver& drv) {
                   EXPECT_EQ(d.text(2, 5, 26), "View: decoded MIME message");
                   drv.postText("v");
