@@ -3,6 +3,10 @@
 // screen (loading the sorted list, then the dialog drawn), the time to draw one page, and the
 // time each key press takes until the screen is flushed again.
 //
+// Then one message opened in the message window and paged with PgDn, as stored text and as the
+// same text in MIME forms (quoted-printable and signed; base64 beside a 256 KB attachment; HTML
+// only), in the decoded view and as stored.
+//
 // Usage: bench_msglist [--scratch DIR] [--quick]
 #include "AppPalette.h"
 #include "AreaList.h"
@@ -17,6 +21,8 @@
 #include "MessageOrder.h"
 #include "MsgList.h"
 #include "MsgListDialog.h"
+#include "MsgViewer.h"
+#include "MsgWindow.h"
 #include "Program.h"
 #include "ReaderApp.h"
 #include "ReadingSession.h"
@@ -197,6 +203,132 @@ void run(const Area& area, int width, int height, int presses) {
         std::printf("      |%s|\n", row.c_str());
 }
 
+std::string base64(std::string_view in) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t col = 0;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t v = static_cast<uint8_t>(in[i]) << 16;
+        if (i + 1 < in.size()) v |= static_cast<uint8_t>(in[i + 1]) << 8;
+        if (i + 2 < in.size()) v |= static_cast<uint8_t>(in[i + 2]);
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += i + 1 < in.size() ? digits[v >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? digits[v & 63] : '=';
+        if ((col += 4) == 76) {
+            out += '\n';
+            col = 0;
+        }
+    }
+    return out + "\n";
+}
+
+// A long sample message, then the same text in three MIME forms.
+std::vector<std::pair<std::string, std::string>> sampleForms() {
+    bench::SampleMessages source(bench::allSampleAreas, 8);
+    soupgen::Message m = source.next();
+    std::string header;
+    for (const std::string& line : m.header)
+        header += line + "\n";
+    std::string qp;
+    for (char c : m.body)
+        qp += c == '=' ? std::string("=3D") : std::string(1, c);
+    std::string html = "<html><body><p>";
+    for (char c : m.body)
+        html += c == '\n'  ? std::string("<br>\n")
+                : c == '<' ? std::string("&lt;")
+                           : std::string(1, c);
+    html += "</p></body></html>\n";
+    std::string attachment;
+    for (int i = 0; i < 256 * 1024; ++i)
+        attachment += static_cast<char>(i * 7 % 251);
+    const std::string mime = "MIME-Version: 1.0\n";
+    return {
+        {"plain text", header + "\n" + m.body},
+        {"MIME: signed, quoted-printable",
+         header + mime +
+             "Content-Type: multipart/signed; boundary=\"s1\"; "
+             "protocol=\"application/pgp-signature\"\n\n"
+             "--s1\nContent-Type: text/plain; charset=us-ascii\n"
+             "Content-Transfer-Encoding: quoted-printable\n\n" +
+             qp +
+             "\n--s1\nContent-Type: application/pgp-signature\n\n-----BEGIN PGP "
+             "SIGNATURE-----\nabc\n-----END PGP SIGNATURE-----\n--s1--\n"},
+        {"MIME: base64 text, 256 KB attachment",
+         header + mime +
+             "Content-Type: multipart/mixed; boundary=\"m1\"\n\n--m1\n"
+             "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+             "base64\n\n" +
+             base64(m.body) +
+             "--m1\nContent-Type: application/octet-stream; name=\"data.bin\"\n"
+             "Content-Transfer-Encoding: base64\n\n" +
+             base64(attachment) + "--m1--\n"},
+        {"MIME: HTML only", header + mime + "Content-Type: text/html; charset=us-ascii\n\n" + html},
+    };
+}
+
+void runMessages(const bench::ScratchDir& scratch, int repeats) {
+    const std::string path = scratch.file("forms.msg");
+    std::string file;
+    std::vector<std::pair<std::string, TIndexEntry>> entries;
+    for (auto& [name, text] : sampleForms()) {
+        entries.push_back({name, TIndexEntry(static_cast<int64_t>(file.size()), "", "Subject",
+                                             "a@example.com", "Tue, 05 Jul 1994 10:00:00 GMT",
+                                             std::to_string(text.size()), "100")});
+        file += text;
+    }
+    file += "\n";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+
+    THeadlessDriver& d = THeadlessDriver::install(80, 25);
+    TBenchApp app;
+    std::printf("\n  One message in the message window at 80x25 (median of %d opens; PgDn to the "
+                "end of the text):\n",
+                repeats);
+    std::printf("    %-38s %-8s %9s %7s %12s\n", "message", "view", "open", "lines", "PgDn median");
+    for (auto& [name, entry] : entries) {
+        for (bool decoded : {false, true}) {
+            if (decoded && name == "plain text") continue;
+            TMsgViewer::showDecoded = decoded;
+            std::vector<double> opens, pages;
+            int lines = 0;
+            for (int r = 0; r < repeats; ++r) {
+                bool shown = false;
+                bench::Stopwatch clock;
+                d.onEmpty = [&](THeadlessDriver& drv) {
+                    if (!shown) {
+                        opens.push_back(clock.seconds() * 1e3);
+                        shown = true;
+                        if (auto* w = dynamic_cast<TMsgWindow*>(TProgram::deskTop->current))
+                            lines = w->viewer->lineCount();
+                    } else {
+                        pages.push_back(clock.seconds() * 1e3);
+                    }
+                    auto* w = dynamic_cast<TMsgWindow*>(TProgram::deskTop->current);
+                    if (w && w->viewer->delta.y + w->viewer->size.y < w->viewer->lineCount()) {
+                        drv.postKey(kbPgDn);
+                    } else {
+                        drv.postKey(kbEsc);
+                    }
+                    clock = bench::Stopwatch();
+                };
+                int result = 0;
+                showMessage("Newsgroup: comp.bench", path, entry, 1, 1, result);
+                d.onEmpty = nullptr;
+            }
+            std::sort(opens.begin(), opens.end());
+            std::sort(pages.begin(), pages.end());
+            std::printf("    %-38s %-8s %6.3f ms %7d %9.3f ms\n", name.c_str(),
+                        decoded ? "decoded" : "stored", opens[opens.size() / 2], lines,
+                        pages.empty() ? 0.0 : pages[pages.size() / 2]);
+        }
+    }
+    TMsgViewer::showDecoded = true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -214,5 +346,6 @@ int main(int argc, char** argv) {
                 "timed from the key to the next flushed screen.\n");
     run(area, 80, 25, options.quick ? 50 : 300);
     run(area, 160, 60, options.quick ? 50 : 300);
+    runMessages(scratch, options.quick ? 20 : 200);
     return 0;
 }

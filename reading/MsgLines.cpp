@@ -2,6 +2,7 @@
 
 #include "AreaList.h"
 #include "Memory.h"
+#include "MimeBody.h"
 #include "MsgBox.h"
 #include "TextCut.h"
 
@@ -39,13 +40,15 @@ struct TPieceReader {
         return !(piece.empty() && c == EOF);
     }
 
-    // Passes the newline that ends the current line, when it comes next.
-    void takeNewline() {
+    // Passes the newline that ends the current line, when it comes next; true when it did.
+    bool takeNewline() {
         int c = std::getc(f);
-        if (c == '\n')
+        if (c == '\n') {
             ++pos;
-        else if (c != EOF)
-            std::ungetc(c, f);
+            return true;
+        }
+        if (c != EOF) std::ungetc(c, f);
+        return false;
     }
 };
 
@@ -84,31 +87,52 @@ int TMsgLines::load() {
         TPieceReader in{f, entry->offset};
         std::string piece;
         int lineNo = 0;
-        while (!lowMemory() && !in.atEnd()) {
-            if (!in.readPiece(piece)) break;
-            if (entry->matchPos != -1 && hitLine == 0 && entry->matchPos < in.pos) hitLine = lineNo;
-            // A line that reaches the message's end belongs to the next message (or is the
-            // unfinished last line of this one).
-            if (end <= in.pos) break;
-            longest = std::max(longest, piece.size());
-            insert(new std::string(piece));
+        bool lineStart = true, mimeField = false;
+        // Reads the lines up to the message's end; with 'toBody', only the header of a MIME
+        // message, whose body is decoded from its bytes instead.
+        auto readLines = [&](bool toBody) {
+            while (!lowMemory() && !in.atEnd()) {
+                if (!in.readPiece(piece)) break;
+                if (entry->matchPos != -1 && hitLine == 0 && entry->matchPos < in.pos)
+                    hitLine = lineNo;
+                // A line that reaches the message's end belongs to the next message (or is the
+                // unfinished last line of this one).
+                if (end <= in.pos) break;
+                longest = std::max(longest, piece.size());
+                insert(new std::string(piece));
+                if (bodyStart == 0 && lineStart && isMimeField(piece)) mimeField = true;
 
-            if (bodyStart == 0 && piece.starts_with("References:")) {
-                references = piece.size() > 12 ? piece.substr(12) : std::string();
-                // The rest of a long References line goes to the value only, not to the lines.
-                std::string more;
-                size_t last = piece.size();
-                while (last == pieceSize && references.size() < referencesLimit &&
-                       in.readPiece(more) && in.pos < end) {
-                    references += more;
-                    last = more.size();
+                if (bodyStart == 0 && piece.starts_with("References:")) {
+                    references = piece.size() > 12 ? piece.substr(12) : std::string();
+                    // The rest of a long References line goes to the value only, not to the
+                    // lines.
+                    std::string more;
+                    size_t last = piece.size();
+                    while (last == pieceSize && references.size() < referencesLimit &&
+                           in.readPiece(more) && in.pos < end) {
+                        references += more;
+                        last = more.size();
+                    }
                 }
+                lineStart = in.takeNewline();
+                if (bodyStart == 0 && piece.empty()) bodyStart = lineNo + 1;
+                if (bodyStart == 0 && piece.starts_with("From:"))
+                    fromText =
+                        piece.size() > 6 ? cutText(piece.substr(6), fromSize) : std::string();
+                ++lineNo;
+                if (toBody && mimeField && bodyStart == lineNo) break;
             }
-            in.takeNewline();
-            if (bodyStart == 0 && piece.empty()) bodyStart = lineNo + 1;
-            if (bodyStart == 0 && piece.starts_with("From:"))
-                fromText = piece.size() > 6 ? cutText(piece.substr(6), fromSize) : std::string();
-            ++lineNo;
+        };
+        readLines(decode);
+        mime = mimeField && bodyStart > 0;
+        if (mime && decode && !lowMemory()) {
+            const int64_t bodyPos = in.pos;
+            longest = decodeBody(f, longest, bodyPos);
+            // Should GMime not take it for MIME after all, the body is read as it is stored.
+            if (!decoded && !lowMemory() && fseeko(f, static_cast<off_t>(bodyPos), SEEK_SET) == 0) {
+                in.pos = bodyPos;
+                readLines(false);
+            }
         }
     }
     std::fclose(f);
@@ -117,4 +141,44 @@ int TMsgLines::load() {
         longest = 0;
     }
     return static_cast<int>(longest);
+}
+
+size_t TMsgLines::decodeBody(std::FILE* f, size_t longest, int64_t bodyPos) {
+    // The length comes from the index: never more than the file holds.
+    if (fseeko(f, 0, SEEK_END) != 0) return longest;
+    const int64_t available = static_cast<int64_t>(ftello(f)) - entry->offset;
+    if (fseeko(f, static_cast<off_t>(entry->offset), SEEK_SET) != 0) return longest;
+    std::string message(static_cast<size_t>(std::max<int64_t>(0, std::min(length, available))),
+                        '\0');
+    message.resize(std::fread(message.data(), 1, message.size(), f));
+    MimeBody body = decodeMimeBody(message);
+    if (!body.mime) return longest;
+
+    // A search hit in the body goes to the decoded line that holds its stored line's text.
+    std::string hitText;
+    const int64_t hit = entry->matchPos - entry->offset;
+    if (entry->matchPos != -1 && hitLine == 0 && hit >= bodyPos - entry->offset &&
+        hit < static_cast<int64_t>(message.size())) {
+        const size_t at = static_cast<size_t>(hit);
+        size_t from = at == 0 ? std::string::npos : message.rfind('\n', at - 1);
+        from = from == std::string::npos ? 0 : from + 1;
+        const size_t to = std::min(message.find('\n', at), message.size());
+        hitText = cutText(std::string_view(message).substr(from, to - from), pieceSize);
+    }
+
+    for (std::string_view text : body.lines) {
+        // Long lines are held in pieces, as stored ones are, but never cut inside a character.
+        do {
+            if (lowMemory()) return longest;
+            std::string piece = cutText(text, pieceSize);
+            if (piece.empty() && !text.empty()) piece.push_back(text.front());
+            if (hitLine == 0 && !hitText.empty() && piece.find(hitText) != std::string::npos)
+                hitLine = count;
+            longest = std::max(longest, piece.size());
+            text.remove_prefix(piece.size());
+            insert(new std::string(std::move(piece)));
+        } while (!text.empty());
+    }
+    decoded = true;
+    return longest;
 }

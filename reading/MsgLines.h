@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct TIndexEntry;
@@ -41,10 +42,19 @@ class TMsgLines : public TCollection {
     int hitLine = 0;        // line of the first body-search hit; 0 when none
     std::string fromText;   // the header's (last) From value, at most fromSize bytes
     std::string references; // the header's (last) References value
+    // Set before load: a MIME message's body is shown decoded (MimeBody) rather than as stored.
+    bool decode = false;
+    bool mime = false;    // after load: the header has MIME fields
+    bool decoded = false; // after load: the lines from bodyStart on are the decoded body
 
   protected:
     void freeItem(void* item) override;
 
   private:
+    // Adds the decoded body of the message in the open file 'f', whose body starts at the file
+    // position 'bodyPos'; returns the longest line's length then ('longest' when GMime does not
+    // take the message for MIME and nothing was added).
+    size_t decodeBody(std::FILE* f, size_t longest, int64_t bodyPos);
+
     bool outOfMemory_ = false;
 };

@@ -37,6 +37,7 @@ TMsgViewer::TMsgViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar*
     : TScroller(bounds, aHScrollBar, aVScrollBar) {
     growMode = gfGrowHiX | gfGrowHiY;
     lines = std::make_unique<TMsgLines>(msgPath, 50, 100, entry, title);
+    lines->decode = showDecoded;
     int longest = lines->load();
     if (longest > 0) {
         setLimit(longest, lines->getCount());
@@ -67,6 +68,23 @@ TMsgViewer::~TMsgViewer() = default;
 
 int TMsgViewer::lineCount() const {
     return lines ? lines->getCount() : 0;
+}
+
+bool TMsgViewer::switchView() {
+    if (!lines || !lines->mime) return false;
+    auto other = std::make_unique<TMsgLines>(lines->path, 50, 100, lines->entry, lines->title);
+    other->decode = !lines->decoded;
+    int longest = other->load();
+    if (longest <= 0) return false;
+    showDecoded = other->decoded;
+    lines = std::move(other);
+    clearMarks();
+    setLimit(longest, lines->getCount());
+    setBarParams();
+    if (hScrollBar) hScrollBar->setValue(0);
+    if (vScrollBar) vScrollBar->setValue(lines->bodyStart);
+    drawView();
+    return true;
 }
 
 void TMsgViewer::setBarParams() {

@@ -30,6 +30,13 @@ class TMsgViewer : public TScroller {
     void markLine(int line);
     void clearMarks() { markTop = markBottom = 0; }
     int lineCount() const;
+    // Shows a MIME message the other way (decoded or as stored), from its body's first line;
+    // the marks are cleared. False when the message is not MIME or could not be read again.
+    bool switchView();
+
+    // How MIME messages are shown: decoded, until the user switches to the stored lines. Every
+    // message opens in the view chosen last.
+    static inline bool showDecoded = true;
 
     std::unique_ptr<TMsgLines> lines; // null when nothing was loaded
     bool loaded = true;

@@ -76,6 +76,10 @@ TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, T
     std::string subject = cutText(decodeHeaderWords(entry->subject), subjectWidth);
     subjectView = new THeaderText(TRect(1, 3, 2, 4), "~Subject:~ " + subject, subjectColors);
     insert(subjectView);
+    if (viewer->lines->mime) {
+        viewNote = new THeaderText(TRect(1, 4, 2, 5), makeViewNote(), headerColors);
+        insert(viewNote);
+    }
     layoutHeader();
 }
 
@@ -86,6 +90,7 @@ void TMsgWindow::layoutHeader() {
     if (fromView) fromView->changeBounds(TRect(1, 2, fromEnd, 3));
     if (linesView) linesView->changeBounds(TRect(fromEnd, 2, right, 3));
     if (subjectView) subjectView->changeBounds(TRect(1, 3, right, 4));
+    if (viewNote) viewNote->changeBounds(TRect(1, 4, right, 5));
 }
 
 void TMsgWindow::changeBounds(const TRect& bounds) {
@@ -93,6 +98,12 @@ void TMsgWindow::changeBounds(const TRect& bounds) {
     TWindow::changeBounds(bounds);
     layoutHeader();
     unlock();
+}
+
+std::string TMsgWindow::makeViewNote() const {
+    return viewer->lines && viewer->lines->decoded
+               ? "~View:~ decoded MIME message  (~V~ shows it as stored)"
+               : "~View:~ message as stored  (~V~ shows it decoded)";
 }
 
 std::string TMsgWindow::makeDateLine() const {
@@ -149,6 +160,12 @@ void TMsgWindow::handleEvent(TEvent& event) {
     } else if (key.command == cmCancel) {
         endModal(cmCancel);
         clearEvent(event);
+    } else if (key.c == 'V' || key.c == 'v') {
+        clearEvent(event);
+        if (viewNote && viewer->switchView()) {
+            viewNote->text = makeViewNote();
+            viewNote->drawView();
+        }
     } else if (key.is(cmKill, 'K')) {
         clearEvent(event);
         killMessage(*this);

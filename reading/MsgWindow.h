@@ -39,6 +39,7 @@ class TMsgWindow : public TWindow {
     std::string dateLine;
     THeaderText* dateView = nullptr;
     TMsgViewer* viewer;
+    THeaderText* viewNote = nullptr; // says how a MIME message is shown; none for other messages
 
   private:
     THeaderText* fromView = nullptr;
@@ -51,6 +52,7 @@ class TMsgWindow : public TWindow {
     // Places the header rows inside the frame: the From row stops at column 65 or at the frame,
     // the Lines row takes what is left of that row.
     void layoutHeader();
+    std::string makeViewNote() const;
     // Leaves the window as its close icon does.
     void closeWindow(TEvent& event);
 };

@@ -118,6 +118,74 @@ TEST_F(MsgLinesTest, TheSearchHitNamesItsLine) {
     EXPECT_EQ(lines.hitLine, 3);
 }
 
+TEST_F(MsgLinesTest, AMimeBodyIsDecodedOnlyWhenAskedAndOnlyForMime) {
+    const std::string header = "From: Ann <ann@example.com>\nSubject: s\n"
+                               "Content-Type: text/plain; charset=iso-8859-1\n"
+                               "Content-Transfer-Encoding: quoted-printable\n\n";
+    const std::string mime = header + "caf=E9=20\nthe HIT line\nsoft=\nbreak\n";
+    const std::string plain = "From: Ann <ann@example.com>\nSubject: s\n\ncaf=E9\nthe HIT line\n";
+    const std::vector<std::string> headerLines = {
+        "From: Ann <ann@example.com>", "Subject: s", "Content-Type: text/plain; charset=iso-8859-1",
+        "Content-Transfer-Encoding: quoted-printable", ""};
+    auto with = [&](std::vector<std::string> body) {
+        std::vector<std::string> all = headerLines;
+        all.insert(all.end(), body.begin(), body.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        std::string message;
+        bool decode, mime, decoded;
+        std::vector<std::string> lines;
+        int hitLine;
+    } cases[] = {
+        {"MIME, decoded", mime, true, true, true,
+         with({"caf\xC3\xA9 ", "the HIT line", "softbreak"}), 6},
+        {"MIME, as stored", mime, false, true, false,
+         with({"caf=E9=20", "the HIT line", "soft=", "break"}), 6},
+        {"not MIME: always as stored",
+         plain,
+         true,
+         false,
+         false,
+         {"From: Ann <ann@example.com>", "Subject: s", "", "caf=E9", "the HIT line"},
+         4},
+    };
+    for (const auto& c : cases) {
+        TIndexEntry entry = batch({"Other: a\n\nnot this\n", c.message, "Subject: n\n\nnext\n"}, 1);
+        entry.matchPos = entry.offset + static_cast<int64_t>(c.message.find("HIT"));
+        TMsgLines lines(path, 50, 100, &entry, "Newsgroup: test");
+        lines.decode = c.decode;
+        EXPECT_GT(lines.load(), 0) << c.name;
+        EXPECT_EQ(all(lines), c.lines) << c.name;
+        EXPECT_EQ(lines.mime, c.mime) << c.name;
+        EXPECT_EQ(lines.decoded, c.decoded) << c.name;
+        EXPECT_EQ(lines.fromText, "Ann <ann@example.com>") << c.name;
+        // In a decoded body the hit is on the line that still holds the stored line's text.
+        EXPECT_EQ(lines.hitLine, c.hitLine) << c.name;
+    }
+}
+
+TEST_F(MsgLinesTest, LongDecodedLinesArePiecesThatKeepCharactersWhole) {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "=C3=A9"; // 600 bytes of two-byte characters
+    TIndexEntry entry = batch({"Subject: s\nContent-Type: text/plain; charset=utf-8\n"
+                               "Content-Transfer-Encoding: quoted-printable\n\n" +
+                               text + "\n"},
+                              0);
+    TMsgLines lines(path, 50, 100, &entry, "Newsgroup: test");
+    lines.decode = true;
+    EXPECT_EQ(lines.load(), 254);
+    std::string e;
+    for (int i = 0; i < 127; ++i)
+        e += "\xC3\xA9";
+    EXPECT_EQ(all(lines),
+              (std::vector<std::string>{"Subject: s", "Content-Type: text/plain; charset=utf-8",
+                                        "Content-Transfer-Encoding: quoted-printable", "", e, e,
+                                        e.substr(0, 92)}));
+}
+
 TEST_F(MsgLinesTest, NothingToShow) {
     TIndexEntry entry = batch({"\n\n\n"}, 0);
     TMsgLines empty(path, 50, 100, &entry, "");

@@ -5,6 +5,7 @@
 #include "HeaderText.h"
 #include "Keys.h"
 #include "Memory.h"
+#include "MsgLines.h"
 #include "MsgViewer.h"
 
 #include "Commands.h"
@@ -186,6 +187,65 @@ TEST_F(MsgWindowTest, HeaderPanelShowsEncodedWordsDecodedAndPadsByColumns) {
         EXPECT_EQ(d.text(45, 2, 7), "Message");
         drv.postKey(kbEsc);
     }});
+    TProgram::deskTop->execView(w.get());
+}
+
+TEST_F(MsgWindowTest, VSwitchesAMimeMessageBetweenDecodedAndStoredLines) {
+    const std::string mime = "From: Ann <ann@example.com>\nSubject: s\nMIME-Version: 1.0\n"
+                             "Content-Type: text/plain; charset=utf-8\n"
+                             "Content-Transfer-Encoding: quoted-printable\n\n"
+                             "=46rom what I can see=20\nend\n";
+    writeFile(path, mime);
+    entry = makeEntry(0, mime.size());
+    const std::string decodedNote = "View: decoded MIME message  (V shows it as stored)";
+    const std::string storedNote = "View: message as stored  (V shows it decoded)";
+    TMsgViewer::showDecoded = true;
+    auto w = window();
+    d.stages({[&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(2, 5, 51), decodedNote + " ");
+                  EXPECT_EQ(d.text(1, 6, 21), "From what I can see  ");
+                  drv.postText("t");
+                  drv.postKey(kbDown);
+                  drv.postText("v");
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(2, 5, 51), storedNote + std::string(6, ' '));
+                  EXPECT_EQ(d.text(1, 6, 24), "=46rom what I can see=20");
+                  // The old marks named other lines; the text starts again at the body.
+                  EXPECT_EQ(w->viewer->markBottom, 0);
+                  EXPECT_EQ(w->viewer->delta.y, w->viewer->lines->bodyStart);
+                  drv.postKey(kbEsc);
+              }});
+    TProgram::deskTop->execView(w.get());
+
+    // The next message opens in the view chosen last; V turns it back.
+    auto w2 = window();
+    d.stages({[&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(1, 6, 24), "=46rom what I can see=20");
+                  drv.postText("V");
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(2, 5, 51), decodedNote + " ");
+                  EXPECT_EQ(d.text(1, 6, 19), "From what I can see");
+                  drv.postKey(kbEsc);
+              }});
+    TProgram::deskTop->execView(w2.get());
+    EXPECT_TRUE(TMsgViewer::showDecoded);
+}
+
+TEST_F(MsgWindowTest, AMessageWithoutMimeFieldsHasNoViewNoteAndIgnoresV) {
+    TMsgViewer::showDecoded = true;
+    auto w = window();
+    d.stages({[&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(1, 5, 78), std::string(78, ' '));
+                  drv.postText("v");
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(1, 5, 78), std::string(78, ' '));
+                  EXPECT_EQ(d.text(1, 6, 4), "body");
+                  EXPECT_TRUE(TMsgViewer::showDecoded);
+                  drv.postKey(kbEsc);
+              }});
     TProgram::deskTop->execView(w.get());
 }
 

@@ -147,4 +147,36 @@ TEST_F(RealPacketTest, MailBeginningWithAnEnvelopeLine) {
     });
 }
 
+TEST_F(RealPacketTest, ASignedQuotedPrintableMessageShowsItsTextAndVItsStoredLines) {
+    TMsgViewer::showDecoded = true;
+    TIndexEntry entry = find("0000000.MSG", false, "Sig_/YTo75I");
+    int result = 0;
+    TMsgWindow w("Newsgroup: apache.maven.dev", dir + "/0000000.MSG", &entry, 3, 10, &result);
+    ASSERT_TRUE(w.valid(cmValid));
+    auto body = [&] {
+        std::string text;
+        for (ccIndex i = w.viewer->lines->bodyStart; i < w.viewer->lines->getCount(); ++i)
+            text += w.viewer->lines->line(i) + "\n";
+        return text;
+    };
+    const std::string decoded = body();
+    EXPECT_NE(decoded.find("\nFrom what I can see, only MJAVADOC-475"), std::string::npos);
+    for (const char* stored : {"=20", "=46rom", "--Sig_/", "Content-Transfer-Encoding"})
+        EXPECT_EQ(decoded.find(stored), std::string::npos) << stored;
+    EXPECT_NE(decoded.find("\n[Part: application/pgp-signature, 833 bytes]\n"), std::string::npos);
+    d.stages({[&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(2, 5, 26), "View: decoded MIME message");
+                  drv.postText("v");
+              },
+              [&](THeadlessDriver& drv) {
+                  EXPECT_EQ(d.text(2, 5, 23), "View: message as stored");
+                  const std::string stored = body();
+                  EXPECT_NE(stored.find("\n=46rom what I can see"), std::string::npos);
+                  EXPECT_NE(stored.find("\n--Sig_/YTo75I.cV2tsnBa7T4qD/tM\n"), std::string::npos);
+                  drv.postKey(kbEsc);
+              }});
+    TProgram::deskTop->execView(&w);
+    TMsgViewer::showDecoded = true;
+}
+
 } // namespace
