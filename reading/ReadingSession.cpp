@@ -10,6 +10,7 @@
 #include "Indexer.h"
 #include "Marks.h"
 #include "Menu.h"
+#include "MessageChange.h"
 #include "MsgBox.h"
 #include "MsgList.h"
 #include "MsgListDialog.h"
@@ -109,18 +110,23 @@ bool askStartOver() {
                       mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
 
-// Takes a deleted message out of the list, so that the marks written back belong to the
-// messages that are left.
-void dropMessage(TMsgCollection& list, int64_t offset) {
-    for (ccIndex i = 0; i < list.getCount(); ++i) {
-        if (list.entry(i)->offset == offset) {
-            list.atFree(i);
-            return;
-        }
-    }
-}
+// The area whose message list is open, while it is.
+struct TOpenArea {
+    TMsgCollection* list = nullptr;
+    int64_t runOffset = 0;
+};
+TOpenArea openArea;
+
+struct TOpenAreaScope {
+    TOpenAreaScope(TMsgCollection& list, int64_t run) { openArea = {&list, run}; }
+    ~TOpenAreaScope() { openArea = {}; }
+};
 
 } // namespace
+
+void storeOpenAreaMarks() {
+    if (openArea.list) writeMarks(bookmarkPath, *openArea.list, openArea.runOffset);
+}
 
 std::string sessionBookmarkPath(int16_t mode) {
     switch (mode) {
@@ -200,7 +206,8 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
         }
         case listDelete:
         case listEdit: {
-            int done = code == listDelete ? deleteMessage(area, entry) : editMessage(area, entry);
+            int done = code == listDelete ? deleteMessage(areas, areaIndex, entry)
+                                          : editMessage(areas, areaIndex, entry);
             if (done == -1) {
                 code = listOpen;
             } else {
@@ -336,16 +343,19 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
                     msgIndex = 0;
                     lastArea = chosen;
                 }
-                TAreaResult r = readArea(chosen, msgIndex, areas, list, "Newsgroup: ");
-                lastListCode = r.code;
-                if (r.code == listDelete && r.changeResult == 1) {
-                    dropMessage(list, r.changedOffset);
-                    const std::string name(areaName(area));
-                    area.title = areaTitle(std::max(0L, areaCount(area) - 1), name);
+                TAreaResult r;
+                {
+                    TOpenAreaScope open(list, run);
+                    r = readArea(chosen, msgIndex, areas, list, "Newsgroup: ");
                 }
+                lastListCode = r.code;
+                // A delete or an edit stored the marks before it changed the files, and moved
+                // them with their messages: the list in memory belongs to the old file.
+                const bool changed =
+                    (r.code == listDelete || r.code == listEdit) && r.changeResult == 1;
                 if (r.code == listSort)
                     storeMarksInNewOrder(list, bookmarkPath, run);
-                else
+                else if (!changed)
                     writeMarks(bookmarkPath, list, run);
             }
         }

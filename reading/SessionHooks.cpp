@@ -1,7 +1,13 @@
 #include "SessionHooks.h"
 
-void loadSessionPicklists() {}
-void freeSessionPicklists() {}
+#include "FolderList.h"
+
+void loadSessionPicklists() {
+    loadFolderList();
+}
+void freeSessionPicklists() {
+    freeFolderList();
+}
 
 void startUqwkOrders() {}
 void finishUqwkOrders() {}
@@ -13,12 +19,4 @@ TAreaResult searchMessages(int, TAreaCollection&, TMsgCollection&, const std::st
     TAreaResult none;
     none.code = 0;
     return none;
-}
-
-int deleteMessage(TAreaEntry&, TIndexEntry&) {
-    return -1;
-}
-
-int editMessage(TAreaEntry&, TIndexEntry&) {
-    return -1;
 }
