@@ -8,8 +8,6 @@ int newPacket(TReaderApp&) {
 }
 void loadKillLists() {}
 void releaseKillLists() {}
-void sendMail(TReaderApp&) {}
-void reviewReplies(TReaderApp&) {}
 void viewFile(TReaderApp&) {}
 
 void runReadingSession(TReaderApp& app) {

@@ -1,5 +1,3 @@
 #include "LaterActions.h"
 
-void replyToMessage(TMsgLines&) {}
-
 void killMessage(TMsgWindow&) {}

@@ -20,6 +20,7 @@
 #include "ReaderApp.h"
 #include "Screen.h"
 #include "ReplyArchive.h"
+#include "ReplyPickLists.h"
 #include "SessionHooks.h"
 #include "SetupRecord.h"
 #include "SortDialog.h"
@@ -280,6 +281,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
 
     bookmarkPath = sessionBookmarkPath(readMode);
     loadSessionPicklists();
+    loadReplyPickLists();
     startUqwkOrders();
     dropSentReplies();
     TMenuBarSwap swap;
@@ -372,6 +374,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
     }
     destroy(chooser);
     freeSessionPicklists();
+    freeReplyPickLists();
     finishUqwkOrders();
     if (repliesChanged) packReplies();
     // The real menu bar comes back as 'swap' ends.

@@ -9,12 +9,6 @@ void freeSessionPicklists() {
     freeFolderList();
 }
 
-void startUqwkOrders() {}
-void finishUqwkOrders() {}
-
-void enterNewMessage(const TAreaEntry&) {}
-void openUqwkCommands(const TAreaEntry&) {}
-
 TAreaResult searchMessages(int, TAreaCollection&, TMsgCollection&, const std::string&) {
     TAreaResult none;
     none.code = 0;

@@ -1,0 +1,160 @@
+#include "ComposeReply.h"
+
+#include "AreaList.h"
+#include "Commands.h"
+#include "DeskTop.h"
+#include "Dialog.h"
+#include "LaterActions.h"
+#include "MsgBox.h"
+#include "MsgLines.h"
+#include "Program.h"
+#include "ReplyDialogs.h"
+#include "ReplyPacket.h"
+#include "ReplyPickLists.h"
+#include "ReplyRules.h"
+#include "ReplyTempFile.h"
+#include "RunEditor.h"
+#include "SessionHooks.h"
+#include "SetupRecord.h"
+#include "TextCut.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <unistd.h>
+
+namespace {
+
+void reportNoTempFile() {
+    messageBox("Unable to create a temporary reply file", mfError | mfOKButton);
+}
+
+// Runs a header dialog over its record. True when it ended with OK (the record read back).
+bool runHeaderDialog(TApplication& app, TDialog* dialog, void* record) {
+    auto* d = static_cast<TDialog*>(app.validView(dialog));
+    if (!d) return false;
+    d->setData(record);
+    const uint16_t code = TProgram::deskTop->execView(d);
+    if (code != cmCancel) d->getData(record);
+    destroy(d);
+    return code != cmCancel;
+}
+
+// The header dialog and the entry. 1 stored, 0 dropped by the user, -1 storing failed.
+int askAndStore(TApplication& app, const std::string& newsgroups, const std::string& tempPath,
+                const std::string& subject, const std::string& references, const std::string& to,
+                int kind, long lines) {
+    if (kind == 0) {
+        NewsReplyRecord record{};
+        setField(record.newsgroups, newsgroups);
+        setField(record.subject, subject);
+        if (!runHeaderDialog(app, makeNewsHeaderDialog(groupPickList), &record)) return 0;
+        return storeNewsReply(record, tempPath, lines, references) ? 1 : -1;
+    }
+    MailReplyRecord record{};
+    setField(record.to, to);
+    setField(record.subject, subject);
+    if (!runHeaderDialog(app, makeMailHeaderDialog(addressPickList), &record)) return 0;
+    return storeMailReply(record, tempPath, lines) ? 1 : -1;
+}
+
+TApplication* application() {
+    return dynamic_cast<TApplication*>(TProgram::application);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void composeAndStore(TApplication& app, const std::string& newsgroups, const std::string& tempPath,
+                     const std::string& subject, const std::string& references,
+                     const std::string& to, int kind) {
+    EditedText text;
+    // An empty file is what the user found and left: nothing was written.
+    if (runEditor(app, tempPath) && loadEditedText(tempPath, text) && !text.text.empty()) {
+        if (askAndStore(app, newsgroups, tempPath, subject, references, to, kind, text.lines) ==
+            -1) {
+            messageBox(mfInformation | mfOKButton,
+                       "The message was not stored\nYour text is kept in\n%s", tempPath.c_str());
+            return;
+        }
+    }
+    removeReplyTempFile(tempPath);
+}
+
+void newNewsMessage(TApplication& app, std::string_view chooserLine) {
+    const std::string line = cutText(chooserLine, 255);
+    const std::string name = line.size() > 6 ? line.substr(6) : std::string();
+    std::string tempPath;
+    int fd = createReplyTempFile(tempPath);
+    if (fd < 0) {
+        reportNoTempFile();
+        return;
+    }
+    ::close(fd);
+    composeAndStore(app, name, tempPath, "", "", "", 0);
+}
+
+void enterNewMessage(const TAreaEntry& area) {
+    if (TApplication* app = application()) newNewsMessage(*app, area.title);
+}
+
+void replyToMessage(TMsgLines& message) {
+    TApplication* app = application();
+    if (!app || !TProgram::deskTop) return;
+
+    auto* options = static_cast<TDialog*>(app->validView(makeReplyOptionsDialog()));
+    if (!options) return;
+    uint8_t kindData[2] = {0, 0};
+    options->setData(kindData);
+    const uint16_t code = TProgram::deskTop->execView(options);
+    if (code != cmCancel) options->getData(kindData);
+    destroy(options);
+    if (code == cmCancel) return;
+    const int kind = (kindData[0] | (kindData[1] << 8)) == 1 ? 1 : 0;
+    const bool quote = code == cmYes;
+
+    const AnsweredHeaders headers = answeredHeaders(message);
+    std::string to, newsgroups, references;
+    if (kind == 1) {
+        to = headers.replyTo.empty() ? message.fromText : cutText(headers.replyTo, 80);
+    } else {
+        newsgroups = headers.followupTo.empty() ? headers.newsgroups : headers.followupTo;
+        references = replyReferences(message.references, headers.messageId);
+    }
+
+    std::string tempPath;
+    int fd = createReplyTempFile(tempPath);
+    if (fd < 0) {
+        reportNoTempFile();
+        return;
+    }
+    bool written = true;
+    if (quote) {
+        const MessageOptions& o = setup.options;
+        const std::string format =
+            kind == 1 ? fieldText(o.mailQuoteFormat) : fieldText(o.newsQuoteFormat);
+        const std::string from = message.entry ? message.entry->from : std::string();
+        const std::string text =
+            quotedText(message, expandQuoteFormat(format, message, headers.messageId),
+                       quotePrefix(from, fieldText(o.quoteChars), o.quoteInitials == 1));
+        written = writeAll(fd, text);
+    }
+    if (::close(fd) != 0) written = false;
+    if (!written) {
+        removeReplyTempFile(tempPath);
+        reportNoTempFile();
+        return;
+    }
+
+    const std::string subject = replySubject(message.entry ? message.entry->subject : "");
+    composeAndStore(*app, newsgroups, tempPath, subject, references, to, kind);
+}
