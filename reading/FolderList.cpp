@@ -221,10 +221,11 @@ bool TFolderList::saveList() {
 void TFolderList::deleteItem(ccIndex i) {
     if (!validIndex(i, count - 1)) return;
     const std::string file = folderPath(i);
-    if (messageBox("Save folder to file before deleting it?",
-                   mfConfirmation | mfYesButton | mfNoButton) == cmYes &&
-        !saveFolderToFile(file))
-        return;
+    const uint16_t answer = messageBox("Save folder to file before deleting it?",
+                                       mfConfirmation | mfYesButton | mfNoButton);
+    // Closing the question is no answer: the folder stays.
+    if (answer != cmYes && answer != cmNo) return;
+    if (answer == cmYes && !saveFolderToFile(file)) return;
     if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
         // Kept in the list: a new folder of its number would take its messages over.
         reportFile("Couldn't remove %s\n%s", file, errno);

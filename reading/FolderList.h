@@ -29,7 +29,8 @@ class TFolderList : public TPickList {
     bool saveList() override;
     // Deletes folder i after asking "Save folder to file before deleting it?": Yes appends the
     // folder's file to a text file chosen then, No does not. The folder stays when the user
-    // cancels the file dialog or its file could not be saved or removed (reported).
+    // closes the question, cancels the file dialog, or its file could not be saved or removed
+    // (reported).
     void deleteItem(ccIndex i) override;
     void writeItem(ccIndex i, std::string& out) override;
     bool readItem(std::string_view& in) override;

@@ -26,6 +26,12 @@
 #include <unistd.h>
 
 namespace {
+std::string lowerCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 bool askYes(const char* question) {
     return messageBox(question, mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
@@ -104,12 +110,13 @@ char areaKind(const std::string& msgPath, int16_t mode, const std::string& workD
         reportFile("Unable to read %s file\n%s", list);
         return '\0';
     }
+    // The message file is the line's prefix with ".msg", in whatever letter case it has.
+    const std::string file = lowerCase(msgPath.substr(msgPath.find_last_of('/') + 1));
     std::string line;
     while (std::getline(in, line)) {
         std::optional<AreasLine> fields = splitAreasLine(line);
         if (!fields || fields->kind.empty()) continue;
-        std::string path = findFileNoCase(fileInDir(std::string(fields->prefix) + ".msg", workDir));
-        if (path == msgPath) return fields->kind[0];
+        if (lowerCase(std::string(fields->prefix) + ".msg") == file) return fields->kind[0];
     }
     messageBox("AREAS file corrupt, Restore news pointers and get mail again",
                mfError | mfOKButton);

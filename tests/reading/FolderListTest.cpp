@@ -82,6 +82,8 @@ TEST_F(FolderListTest, DeletingAFolder) {
          {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('n')); }}, false, "old\x1a"},
         {"No on the last folder: no line is left", "0000001\tJokes\tBn\n",
          {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('n')); }}, false, "old\x1a"},
+        {"Esc on the question: the folder stays", "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
+         {[](THeadlessDriver& drv) { drv.postKey(kbEsc); }}, true, "old\x1a"},
         {"Yes, then Cancel in the file dialog: the folder stays",
          "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
          {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('y')); },

@@ -116,4 +116,26 @@ TEST_F(MessageChangeTest, DeleteAndEditChangeTheAreaAndLeaveIt) {
     }
 }
 
+TEST_F(MessageChangeTest, TheKindOfAnAreaComesFromItsSource) {
+    // The packet's AREAS names its files in lower case; the unpacked files may be upper case.
+    writeFile(dir + "/AREAS", "0000000\tnews\tun\n0000003\tEmail\tMn\n");
+    const struct {
+        int16_t mode;
+        std::string msgPath;
+        char kind;
+    } cases[] = {
+        {1, dir + "/0000003.MSG", 'b'},
+        {2, dir + "/R1.MSG", 'b'},
+        {0, dir + "/0000003.MSG", 'M'},
+        {0, dir + "/0000000.msg", 'u'},
+        {0, dir + "/0000009.MSG", '\0'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.msgPath);
+        d.stages({[](THeadlessDriver& drv) { drv.postKey(kbEnter); }});
+        EXPECT_EQ(areaKind(c.msgPath, c.mode, dir), c.kind);
+        d.onEmpty = nullptr;
+    }
+}
+
 } // namespace
