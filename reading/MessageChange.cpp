@@ -47,8 +47,18 @@ bool areaFiles(TAreaCollection& areas, ccIndex areaIndex, TAreaFiles& files) {
     return files.kind != '\0';
 }
 
+void reportFile(const char* format, const std::string& path) {
+    int err = errno;
+    messageBox(mfError | mfOKButton, format, path.c_str(), err ? std::strerror(err) : "");
+}
+
 std::optional<TSplice> spliceOf(const TAreaFiles& files, const TIndexEntry& entry,
                                 const std::optional<std::string>& text) {
+    const std::string path = findFileNoCase(files.msgPath);
+    if (::access(path.c_str(), R_OK | W_OK) != 0) {
+        reportFile("Unable to open %s\n%s", path);
+        return std::nullopt;
+    }
     std::optional<TSplice> s = messageSplice(files.msgPath, files.kind, entry, text);
     // The index no longer describes the file: it was changed behind the program's back.
     if (!s)
@@ -88,10 +98,6 @@ bool readFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-void reportFile(const char* format, const std::string& path) {
-    int err = errno;
-    messageBox(mfError | mfOKButton, format, path.c_str(), err ? std::strerror(err) : "");
-}
 
 // Removes the temporary file of an edit whatever way the edit ends.
 struct TempFile {
