@@ -98,7 +98,6 @@ bool readFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-
 // Removes the temporary file of an edit whatever way the edit ends.
 struct TempFile {
     std::string path;

@@ -110,14 +110,15 @@ int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
         ok = false;
         errno = ENOMEM;
     }
-    const unsigned char head[4] = {static_cast<unsigned char>(length >> 24),
-                                   static_cast<unsigned char>(length >> 16),
-                                   static_cast<unsigned char>(length >> 8),
-                                   static_cast<unsigned char>(length)};
-    if (ok) ok = ::lseek(out, 0, SEEK_END) == before &&
-                 writeAll(out, reinterpret_cast<const char*>(head), 4);
+    const unsigned char head[4] = {
+        static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+        static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+    if (ok)
+        ok = ::lseek(out, 0, SEEK_END) == before &&
+             writeAll(out, reinterpret_cast<const char*>(head), 4);
     for (int64_t done = 0; ok && done < length;) {
-        size_t n = static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(size)));
+        size_t n =
+            static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(size)));
         ssize_t r = ::pread(in, buf.get(), n, static_cast<off_t>(offset + done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
@@ -180,8 +181,8 @@ void saveMessage(TMsgWindow& window) {
                         entry.flags |= msgSaved;
                     } else {
                         int err = errno;
-                        messageBox(mfError | mfOKButton, "Unable to save to %s\n%s",
-                                   path.c_str(), std::strerror(err));
+                        messageBox(mfError | mfOKButton, "Unable to save to %s\n%s", path.c_str(),
+                                   std::strerror(err));
                     }
                 }
             }

@@ -177,8 +177,8 @@ int saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset, 
     if (!TProgram::application || !TProgram::deskTop) return 0;
     char here[4096];
     const bool haveHere = ::getcwd(here, sizeof here) != nullptr;
-    auto* dialog = static_cast<TFileDialog*>(TProgram::application->validView(new TFileDialog(
-        "*.TXT", "Save Message", "~S~ave message as", fdOKButton, saveHistory)));
+    auto* dialog = static_cast<TFileDialog*>(TProgram::application->validView(
+        new TFileDialog("*.TXT", "Save Message", "~S~ave message as", fdOKButton, saveHistory)));
     if (!dialog) return 0;
     dialog->helpCtx = hcSaveFile;
     auto finish = [&](int result) {
@@ -193,8 +193,7 @@ int saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset, 
     }
 
     TimeOfDay since;
-    TDialog* status =
-        showStatusWindow(print ? makePrintingWindow() : makeSavingWindow(), since);
+    TDialog* status = showStatusWindow(print ? makePrintingWindow() : makeSavingWindow(), since);
     if (!status) return finish(0);
 
     bool ok = false;

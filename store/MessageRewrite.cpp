@@ -37,7 +37,8 @@ bool readAt(int fd, int64_t at, size_t n, std::string& out) {
     out.resize(n);
     size_t got = 0;
     while (got < n) {
-        ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+        ssize_t r = ::pread(fd, out.data() + got, n - got,
+                            static_cast<off_t>(at) + static_cast<off_t>(got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             if (r == 0) errno = 0;
@@ -187,8 +188,7 @@ std::optional<TSplice> messageSplice(const std::string& msgPath, char kind,
 
 std::string realignedRun(const std::string& oldRun, const std::vector<int64_t>& oldOffsets,
                          const std::vector<int64_t>& newOffsets, const TSplice& splice) {
-    const int64_t delta =
-        static_cast<int64_t>(splice.bytes.size()) - (splice.end - splice.start);
+    const int64_t delta = static_cast<int64_t>(splice.bytes.size()) - (splice.end - splice.start);
     std::map<int64_t, unsigned char> kept;
     unsigned char changed = 0;
     for (size_t i = 0; i < oldOffsets.size(); ++i) {
@@ -296,10 +296,9 @@ long applySplice(const TAreaFiles& area, const TSplice& splice, ChangeReport how
         while (readMessage(in, m, area.kind) == 1) {
             char length[24];
             const char* end = std::to_chars(length, length + sizeof length, m.length).ptr;
-            TIndexEntry e(m.offset,
-                          std::string(static_cast<size_t>(m.references), '>'), m.subject, m.from,
-                          m.date, std::string_view(length, static_cast<size_t>(end - length)),
-                          m.lines);
+            TIndexEntry e(m.offset, std::string(static_cast<size_t>(m.references), '>'), m.subject,
+                          m.from, m.date,
+                          std::string_view(length, static_cast<size_t>(end - length)), m.lines);
             appendIndexLine(e, index);
             newOffsets.push_back(m.offset);
         }
@@ -324,7 +323,8 @@ long applySplice(const TAreaFiles& area, const TSplice& splice, ChangeReport how
     const size_t runStart = static_cast<size_t>(area.runOffset);
     const size_t runLength =
         std::min(static_cast<size_t>(std::max(0L, area.runLength)), marks.size() - runStart);
-    std::string run = realignedRun(marks.substr(runStart, runLength), oldOffsets, newOffsets, splice);
+    std::string run =
+        realignedRun(marks.substr(runStart, runLength), oldOffsets, newOffsets, splice);
     ReplacementFile bkmOut;
     if (!bkmOut.create(bookmark) || !bkmOut.write(std::string_view(marks).substr(0, runStart)) ||
         !bkmOut.write(run) || !bkmOut.write(std::string_view(marks).substr(runStart + runLength)) ||

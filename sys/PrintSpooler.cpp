@@ -30,8 +30,10 @@ bool PrintJob::open() {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
     // lpr must not write over the screen: its output goes nowhere, its complaints to a file.
     if (devNull >= 0) posix_spawn_file_actions_adddup2(&actions, devNull, 1);
-    if (errTemp) posix_spawn_file_actions_adddup2(&actions, ::fileno(errTemp), 2);
-    else if (devNull >= 0) posix_spawn_file_actions_adddup2(&actions, devNull, 2);
+    if (errTemp)
+        posix_spawn_file_actions_adddup2(&actions, ::fileno(errTemp), 2);
+    else if (devNull >= 0)
+        posix_spawn_file_actions_adddup2(&actions, devNull, 2);
     char* argv[] = {const_cast<char*>("lpr"), nullptr};
     int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -59,7 +61,8 @@ bool PrintJob::write(std::string_view text) {
         return false;
     }
     // A spooler that quits early must fail the write, not end the program.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &old);

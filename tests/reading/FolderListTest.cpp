@@ -6,8 +6,8 @@
 
 #include "Keys.h"
 #include "MsgBox.h"
-#include "PickWindow.h"
 #include "PickViewer.h"
+#include "PickWindow.h"
 
 #include <filesystem>
 #include <iterator>
@@ -40,8 +40,8 @@ TEST_F(FolderListTest, ANewFolderTakesTheLowestFreeNumberAndANameFindsItsFolder)
          "0000000\tLinux\tBn\n0000001\tJokes\tBn\n"},
         {"a freed number is used again", "0000000\tA\tBn\n0000002\tC\tBn\n0000003\tD\tBn\n", "B", 1,
          "0000000\tA\tBn\n0000001\tB\tBn\n0000002\tC\tBn\n0000003\tD\tBn\n"},
-        {"the same name is the same folder", "0000000\tLinux\tBn\n0000001\tJokes\tBn\n", "Jokes",
-         1, "0000000\tLinux\tBn\n0000001\tJokes\tBn\n"},
+        {"the same name is the same folder", "0000000\tLinux\tBn\n0000001\tJokes\tBn\n", "Jokes", 1,
+         "0000000\tLinux\tBn\n0000001\tJokes\tBn\n"},
         {"another letter case is another folder", "0000000\tLinux\tBn\n", "linux", 1,
          "0000000\tLinux\tBn\n0000001\tlinux\tBn\n"},
         {"a list out of order still gets a number of its own", "0000001\tB\tBn\n0000000\tA\tBn\n",
@@ -78,17 +78,27 @@ TEST_F(FolderListTest, DeletingAFolder) {
         bool kept;
         std::string textFile; // what the chosen text file holds afterwards
     } cases[] = {
-        {"No: the folder and its file go", "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
-         {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('n')); }}, false, "old\x1a"},
-        {"No on the last folder: no line is left", "0000001\tJokes\tBn\n",
-         {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('n')); }}, false, "old\x1a"},
-        {"Esc on the question: the folder stays", "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
-         {[](THeadlessDriver& drv) { drv.postKey(kbEsc); }}, true, "old\x1a"},
+        {"No: the folder and its file go",
+         "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
+         {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('n')); }},
+         false,
+         "old\x1a"},
+        {"No on the last folder: no line is left",
+         "0000001\tJokes\tBn\n",
+         {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('n')); }},
+         false,
+         "old\x1a"},
+        {"Esc on the question: the folder stays",
+         "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
+         {[](THeadlessDriver& drv) { drv.postKey(kbEsc); }},
+         true,
+         "old\x1a"},
         {"Yes, then Cancel in the file dialog: the folder stays",
          "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
          {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('y')); },
           [](THeadlessDriver& drv) { drv.postKey(kbEsc); }},
-         true, "old\x1a"},
+         true,
+         "old\x1a"},
         {"Yes, then a file: the folder is added to it, its Ctrl-Z dropped",
          "0000000\tLinux\tBn\n0000001\tJokes\tBn\n",
          {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('y')); },
@@ -96,7 +106,8 @@ TEST_F(FolderListTest, DeletingAFolder) {
               drv.postText(dir + "/keep.txt");
               drv.postKey(kbEnter);
           }},
-         false, "old" + folder},
+         false,
+         "old" + folder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

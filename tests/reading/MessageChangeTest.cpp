@@ -71,14 +71,38 @@ TEST_F(MessageChangeTest, DeleteAndEditChangeTheAreaAndLeaveIt) {
         const char* title;
         bool repliesChanged;
     } cases[] = {
-        {"Delete, Yes", 1, 'd', 'y', {message("a1"), message("a3")}, R + S + K + R, "    2 alpha",
+        {"Delete, Yes",
+         1,
+         'd',
+         'y',
+         {message("a1"), message("a3")},
+         R + S + K + R,
+         "    2 alpha",
          false},
-        {"Delete, No", 1, 'd', 'n', {message("a1"), message("a2"), message("a3")},
-         R + O + S + K + R, "    3 alpha", false},
-        {"Edit, Yes, in the replies", 2, 'e', 'y', {message("a1"), a2Edited, message("a3")},
-         R + O + S + K + R, "    3 alpha", true},
-        {"Edit, No", 2, 'e', 'n', {message("a1"), message("a2"), message("a3")},
-         R + O + S + K + R, "    3 alpha", false},
+        {"Delete, No",
+         1,
+         'd',
+         'n',
+         {message("a1"), message("a2"), message("a3")},
+         R + O + S + K + R,
+         "    3 alpha",
+         false},
+        {"Edit, Yes, in the replies",
+         2,
+         'e',
+         'y',
+         {message("a1"), a2Edited, message("a3")},
+         R + O + S + K + R,
+         "    3 alpha",
+         true},
+        {"Edit, No",
+         2,
+         'e',
+         'n',
+         {message("a1"), message("a2"), message("a3")},
+         R + O + S + K + R,
+         "    3 alpha",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,10 +148,8 @@ TEST_F(MessageChangeTest, TheKindOfAnAreaComesFromItsSource) {
         std::string msgPath;
         char kind;
     } cases[] = {
-        {1, dir + "/0000003.MSG", 'b'},
-        {2, dir + "/R1.MSG", 'b'},
-        {0, dir + "/0000003.MSG", 'M'},
-        {0, dir + "/0000000.msg", 'u'},
+        {1, dir + "/0000003.MSG", 'b'},  {2, dir + "/R1.MSG", 'b'},
+        {0, dir + "/0000003.MSG", 'M'},  {0, dir + "/0000000.msg", 'u'},
         {0, dir + "/0000009.MSG", '\0'},
     };
     for (const auto& c : cases) {

@@ -63,8 +63,7 @@ struct SaveTest : ScreenTest {
     SaveTest() {
         writeFile(msgPath, before + text + "after\n");
         std::filesystem::create_directory(folders);
-        std::snprintf(setup.paths.foldersDir, sizeof setup.paths.foldersDir, "%s",
-                      folders.c_str());
+        std::snprintf(setup.paths.foldersDir, sizeof setup.paths.foldersDir, "%s", folders.c_str());
         lastFolderName[0] = '\0';
         currentTimeOfDay = fastClock;
     }
@@ -226,8 +225,8 @@ TEST_F(SaveTest, SaveToAFolderShowsSavedAndNamesTheFolderNextTime) {
     TProgram::deskTop->execView(w.get());
     EXPECT_TRUE(entry.flags & msgSaved);
     EXPECT_EQ(readAll(folders + "/AREAS"), "0000000\tPlans kept\tBn\n");
-    EXPECT_EQ(readAll(folders + "/0000000.MSG"), std::string("\0\0\0", 3) +
-                                                     static_cast<char>(text.size()) + text);
+    EXPECT_EQ(readAll(folders + "/0000000.MSG"),
+              std::string("\0\0\0", 3) + static_cast<char>(text.size()) + text);
 
     // The name used last is offered, unless a folder has the area's name.
     TFolderList list(folders);

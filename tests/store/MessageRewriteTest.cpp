@@ -1,10 +1,10 @@
 // Deleting and replacing one message of a message file of each kind: the other messages keep
 // their bytes, the index is rebuilt, the marks of this and of the areas around it stay with
 // their messages, and a write that fails half way leaves every file as it was.
+#include "MessageRewrite.h"
 #include "AreaList.h"
 #include "FileSignature.h"
 #include "Indexer.h"
-#include "MessageRewrite.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +88,8 @@ struct AreaFixture : ::testing::Test {
         area.runLength = static_cast<long>(texts.size());
         writeFile(area.msgPath, bytes);
         ASSERT_EQ(indexArea(area.msgPath, area.idxPath, k.letter), static_cast<long>(texts.size()));
-        writeFile(area.bookmarkPath,
-                  std::string(FileSignature, fileSignatureSize) + before +
-                      run.substr(0, texts.size()) + after);
+        writeFile(area.bookmarkPath, std::string(FileSignature, fileSignatureSize) + before +
+                                         run.substr(0, texts.size()) + after);
     }
 
     TIndexEntry entry(size_t i) {
@@ -103,7 +102,8 @@ struct AreaFixture : ::testing::Test {
         std::string file = readFile(area.msgPath);
         std::vector<std::string> out;
         for (const IndexLine& l : readIndexFile(area.idxPath))
-            out.push_back(file.substr(static_cast<size_t>(l.offset), static_cast<size_t>(l.length)));
+            out.push_back(
+                file.substr(static_cast<size_t>(l.offset), static_cast<size_t>(l.length)));
         return out;
     }
 
