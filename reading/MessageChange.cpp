@@ -69,19 +69,6 @@ std::optional<TSplice> spliceOf(const TAreaFiles& files, const TIndexEntry& entr
     return s;
 }
 
-// The area after a change: its new count, and the files that keep counts up to date.
-void areaChanged(TAreaCollection& areas, ccIndex areaIndex, long count) {
-    TAreaEntry& area = *areas.entry(areaIndex);
-    area.title = areaTitle(count, std::string(areaName(area)));
-    if (count == 0) area.idxPath.clear();
-    if (readMode == 2) repliesChanged = true;
-    // The counts in the packet state file place the marks of every later area.
-    if (readMode == 0 && &areas == areaList && theApp)
-        savePacketState(setup.paths.workDir,
-                        TPacketState{theApp->areaIndex, theApp->msgIndex,
-                                     packetNameView ? packetNameView->getText() : std::string()});
-}
-
 bool readBytes(const std::string& path, int64_t offset, int64_t length, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -96,6 +83,25 @@ bool readFile(const std::string& path, std::string& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), {});
     return !in.bad();
+}
+
+// The area after a change: its new count, and the files that keep counts up to date.
+void areaChanged(TAreaCollection& areas, ccIndex areaIndex, long count) {
+    TAreaEntry& area = *areas.entry(areaIndex);
+    area.title = areaTitle(count, std::string(areaName(area)));
+    if (count == 0) area.idxPath.clear();
+    if (readMode == 2) repliesChanged = true;
+    // The counts in the packet state file place the marks of every later area.
+    // The reading position stays as the file has it; the reading saves its own when it ends.
+    if (readMode == 0 && &areas == areaList) {
+        TPacketState state;
+        if (packetNameView) state.packetName = packetNameView->getText();
+        const std::string path = findFileNoCase(fileInDir("KELVARA.DAT", setup.paths.workDir));
+        std::string bytes;
+        TAreaCollection stored;
+        if (readFile(path, bytes)) readPacketState(bytes, path, state, stored);
+        savePacketState(setup.paths.workDir, state);
+    }
 }
 
 // Removes the temporary file of an edit whatever way the edit ends.

@@ -4,6 +4,9 @@
 
 #include "SessionFixture.h"
 
+#include "FileSignature.h"
+#include "PacketState.h"
+
 #include <sys/stat.h>
 
 using namespace sessiontest;
@@ -158,6 +161,40 @@ TEST_F(MessageChangeTest, TheKindOfAnAreaComesFromItsSource) {
         EXPECT_EQ(areaKind(c.msgPath, c.mode, dir), c.kind);
         d.onEmpty = nullptr;
     }
+}
+
+TEST_F(MessageChangeTest, ADeleteInThePacketKeepsItsKindAndThePacketStateFile) {
+    // An rnews area of two messages, then an area whose marks must stay its own.
+    const std::string a = message("a1"), b = message("a2");
+    writeFile(dir + "/AREAS", "0000000\tnews\tun\n0000001\tmail\tbn\n");
+    writeFile(dir + "/0000000.msg", "#! rnews " + std::to_string(a.size()) + "\n" + a +
+                                        "#! rnews " + std::to_string(b.size()) + "\n" + b);
+    writeFile(dir + "/0000001.msg", std::string("\0\0\0", 3) + static_cast<char>(a.size()) + a);
+    const std::string bkm = dir + "/PACKET.BKM";
+    ASSERT_EQ(indexPacket(areas, bkm, dir, "AREAS"), 1);
+    writeFile(bkm, std::string(FileSignature, fileSignatureSize) + R + S + K);
+    TPacketState state{0, 1, "/dl/PACKET.ZIP"};
+    areaList = &areas;
+    ASSERT_EQ(savePacketState(dir, state), 1);
+    readMode = 0;
+    bookmarkPath = bkm;
+
+    d.stages({[](THeadlessDriver& drv) { drv.postKey(key('y')); }});
+    TIndexEntry first = makeEntry(0, 0);
+    first.offset = static_cast<int64_t>(("#! rnews " + std::to_string(a.size()) + "\n").size());
+    first.setLength(std::to_string(a.size()));
+    EXPECT_EQ(deleteMessage(areas, 0, first), 1);
+    areaList = nullptr;
+
+    EXPECT_EQ(readAll(dir + "/0000000.msg"), "#! rnews " + std::to_string(b.size()) + "\n" + b);
+    EXPECT_EQ(areas.entry(0)->title, "    1 news");
+    EXPECT_EQ(readAll(bkm).substr(35), S + K);
+    TAreaCollection stored;
+    TPacketState read;
+    const std::string dat = readAll(dir + "/KELVARA.DAT");
+    ASSERT_EQ(readPacketState(dat, "KELVARA.DAT", read, stored), 1);
+    EXPECT_EQ(stored.entry(0)->title, "    1 news");
+    EXPECT_EQ(read.msgIndex, 1);
 }
 
 } // namespace
