@@ -202,10 +202,13 @@ TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
                   shown = screenText(drv);
                   drv.postKey(kbEnter);
               }});
+    w->viewer->markBottom = 4;
     {
-        SizeLimit limit(kept.size() + 20);
+        SizeLimit limit(kept.size() + 3);
         EXPECT_EQ(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), false), 0);
     }
+    // The message file was opened: the marks are cleared, failure or not.
+    EXPECT_EQ(w->viewer->markBottom, 0);
     EXPECT_NE(shown.find("Unable to save to"), std::string::npos) << shown;
     EXPECT_NE(shown.find("File too large"), std::string::npos) << shown;
     EXPECT_EQ(readAll(target), kept);
