@@ -6,8 +6,36 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . ./tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_TESTS=OFF -DKELVARA_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+# The build says how far it is on one line; its whole output goes to a log that is shown when
+# it fails.
+log=build/start-build.log
+mkdir -p build
+echo "Kelvara: configuring the build ..."
+if ! cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_TESTS=OFF \
+        -DKELVARA_BENCH=OFF >"$log" 2>&1; then
+    echo "Kelvara: configuring failed; the end of $log:"
+    tail -n 30 "$log"
+    exit 1
+fi
+building() {
+    local line done=0 total=0
+    while IFS= read -r line; do
+        echo "$line" >>"$log"
+        if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+            done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+            printf '\rKelvara: building, step %d of %d (%d%%) ' "$done" "$total" \
+                $((done * 100 / total))
+        fi
+    done
+    [ "$total" -gt 0 ] && echo || echo "Kelvara: the build is up to date"
+}
+echo "Kelvara: building (the first build takes a few minutes) ..."
+if ! NINJA_STATUS="[%f/%t] " cmake --build build -j"$(nproc)" 2>&1 | building; then
+    echo "Kelvara: the build failed; the end of $log:"
+    tail -n 30 "$log"
+    exit 1
+fi
+echo "Kelvara: starting ..."
 scratch=build/sample-run
 mkdir -p "$scratch"
 cp build/bin/kelvara build/bin/KELVARA.H16 "$scratch/"

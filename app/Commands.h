@@ -99,6 +99,8 @@ constexpr uint16_t hcKillChoiceAuthor = 1065;
 constexpr uint16_t hcSendMail = 1066;
 constexpr uint16_t hcReviewReplies = 1067;
 constexpr uint16_t hcDirectories = 1068;
+// Every message box: errors, notices and questions.
+constexpr uint16_t hcMessageBox = 1070;
 constexpr uint16_t hcMessageOptions = 1069;
 constexpr uint16_t hcDownloadDir = 1071;
 constexpr uint16_t hcWorkDir = 1072;

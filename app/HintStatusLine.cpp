@@ -49,6 +49,7 @@ const Hint kHints[] = {
     {1067, "Read, edit or delete replies that you have wrote"},
     {1068, "Enter directories and utility paths"},
     {1069, "Quoting options and reading style"},
+    {1070, "Enter presses the highlighted button, Esc closes the box"},
     {1071, "Enter directory where incoming packets are stored"},
     {1072, "Enter directory to store temporary files"},
     {1073, "Enter directory where reply packets are stored"},

@@ -6,8 +6,6 @@
 int newPacket(TReaderApp&) {
     return 1;
 }
-void loadKillLists() {}
-void releaseKillLists() {}
 void viewFile(TReaderApp&) {}
 
 void runReadingSession(TReaderApp& app) {

@@ -14,6 +14,7 @@
 #include "StoreConnection.h"
 
 TReaderApp::TReaderApp() : TProgInit(&initStatusLine, &initMenuBar, &initDeskTop) {
+    setMessageBoxHelpCtx(hcMessageBox);
     TRect r = static_cast<TView*>(menuBar)->getBounds();
     packetNameView = new TFilename(TRect(r.b.x - 14, r.a.y, r.b.x, r.a.y + 1));
     packetNameView->growMode = gfGrowLoX | gfGrowHiX;

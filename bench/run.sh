@@ -8,11 +8,11 @@ cd "$(dirname "$0")/.."
 
 build=${KELVARA_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARA_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target bench_indexing bench_readindex bench_msglist
+cmake --build "$build" -j2 --target bench_indexing bench_readindex bench_msglist bench_search
 
 scratch=$(mktemp -d /tmp/kelvara-bench-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-for name in bench_indexing bench_readindex bench_msglist; do
+for name in bench_indexing bench_readindex bench_msglist bench_search; do
     echo
     echo "=== $name ==="
     "$build/bench/$name" --scratch "$scratch" "$@"

@@ -9,6 +9,11 @@ TRect readingDialogBounds() {
     return TProgram::deskTop ? TProgram::deskTop->getExtent() : TRect(0, 0, 80, 23);
 }
 
+void fitToDesktop(TView& view) {
+    const TRect r = readingDialogBounds();
+    if (view.getBounds() != r) view.changeBounds(r);
+}
+
 TScrollBar* insertListScrollBar(TDialog& dialog, uint16_t helpCtx) {
     dialog.growMode = gfGrowHiX | gfGrowHiY;
     dialog.flags &= ~wfMove;

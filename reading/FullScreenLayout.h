@@ -8,9 +8,15 @@
 
 class TDialog;
 class TScrollBar;
+class TView;
 
 // The bounds of the session's full-screen dialogs and windows: the desktop's extent.
 TRect readingDialogBounds();
+
+// Gives a full-screen dialog the desktop's extent again before it is run. A dialog waiting
+// outside the desktop (the chooser behind a list, the list behind a message) misses the resizes
+// of the screen that happen meanwhile.
+void fitToDesktop(TView& view);
 
 // Makes a full-screen list dialog follow the desktop's size (it cannot be moved) and inserts its
 // vertical scroll bar along the right inside edge; the list goes in listBounds().

@@ -7,6 +7,7 @@
 #include "FormatText.h"
 #include "FullScreenLayout.h"
 #include "HeaderText.h"
+#include "HeaderWords.h"
 #include "Keys.h"
 #include "LaterActions.h"
 #include "MsgLines.h"
@@ -26,6 +27,18 @@ constexpr uint16_t subjectColors = 0x0B0D; // header subject text / header title
 
 // The subject shown in the header is cut to this many bytes.
 constexpr size_t subjectWidth = 69;
+
+// The From value of the header row, decoded. The message's From line is kept only to 58 bytes,
+// which may cut an encoded word; when it is the start of the index's From value, that one is
+// whole.
+std::string headerFrom(const TMsgLines& lines, const TIndexEntry& entry) {
+    const std::string& kept = lines.fromText;
+    const std::string& whole =
+        entry.from.size() > kept.size() && entry.from.compare(0, kept.size(), kept) == 0
+            ? entry.from
+            : kept;
+    return cutText(decodeHeaderWords(whole), TMsgLines::fromSize);
+}
 
 } // namespace
 
@@ -47,31 +60,45 @@ TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, T
     insert(viewer);
     if (!viewer->valid(cmValid)) return;
 
-    const int w = size.x;
     dateLine = makeDateLine();
-    dateView = new THeaderText(TRect(1, 1, w - 1, 2), dateLine, headerColors);
+    dateView = new THeaderText(TRect(1, 1, 2, 2), dateLine, headerColors);
     insert(dateView);
 
-    auto* from =
-        new THeaderText(TRect(1, 2, 65, 3),
-                        formatText("~From:~ %-58s", viewer->lines->fromText.c_str()), fromColors);
-    insert(from);
+    fromView =
+        new THeaderText(TRect(1, 2, 2, 3),
+                        "~From:~ " + padText(headerFrom(*viewer->lines, *entry), 58), fromColors);
+    insert(fromView);
 
-    auto* lines = new THeaderText(TRect(65, 2, std::max(w - 1, 65), 3),
-                                  formatText(" ~Lines:~ %-7s", entry->lines.c_str()), headerColors);
-    insert(lines);
+    linesView =
+        new THeaderText(TRect(1, 2, 2, 3), " ~Lines:~ " + padText(entry->lines, 7), headerColors);
+    insert(linesView);
 
-    std::string subject = cutText(entry->subject, subjectWidth);
-    auto* subjectView = new THeaderText(
-        TRect(1, 3, w - 1, 4), formatText("~Subject:~ %s", subject.c_str()), subjectColors);
+    std::string subject = cutText(decodeHeaderWords(entry->subject), subjectWidth);
+    subjectView = new THeaderText(TRect(1, 3, 2, 4), "~Subject:~ " + subject, subjectColors);
     insert(subjectView);
-    for (THeaderText* v : {dateView, from, lines, subjectView})
-        v->growMode = gfGrowHiX;
+    layoutHeader();
+}
+
+void TMsgWindow::layoutHeader() {
+    const int right = std::max(1, size.x - 1);
+    const int fromEnd = std::min(65, right);
+    if (dateView) dateView->changeBounds(TRect(1, 1, right, 2));
+    if (fromView) fromView->changeBounds(TRect(1, 2, fromEnd, 3));
+    if (linesView) linesView->changeBounds(TRect(fromEnd, 2, right, 3));
+    if (subjectView) subjectView->changeBounds(TRect(1, 3, right, 4));
+}
+
+void TMsgWindow::changeBounds(const TRect& bounds) {
+    lock();
+    TWindow::changeBounds(bounds);
+    layoutHeader();
+    unlock();
 }
 
 std::string TMsgWindow::makeDateLine() const {
-    return formatText("~Date:~ %-36s ~Message~ %4d ~of~ %-4d  ~%s~  ~%s~", entry->date.c_str(),
-                      number, count, (entry->flags & msgRead) ? "READ" : "    ",
+    return "~Date:~ " + padText(entry->date, 36) +
+           formatText(" ~Message~ %4d ~of~ %-4d  ~%s~  ~%s~", number, count,
+                      (entry->flags & msgRead) ? "READ" : "    ",
                       (entry->flags & msgSaved) ? "SAVED" : "");
 }
 

@@ -25,6 +25,8 @@ class TMsgWindow : public TWindow {
 
     TPalette& getPalette() const override;
     void handleEvent(TEvent& event) override;
+    // Lays the header panel out again for the new width.
+    void changeBounds(const TRect& bounds) override;
 
     // Makes the header's first row again, so that a new mark ("SAVED") shows at once.
     void updateDateLine();
@@ -39,7 +41,16 @@ class TMsgWindow : public TWindow {
     TMsgViewer* viewer;
 
   private:
+    THeaderText* fromView = nullptr;
+    THeaderText* linesView = nullptr;
+    THeaderText* subjectView = nullptr;
+
+  public:
+  private:
     std::string makeDateLine() const;
+    // Places the header rows inside the frame: the From row stops at column 65 or at the frame,
+    // the Lines row takes what is left of that row.
+    void layoutHeader();
     // Leaves the window as its close icon does.
     void closeWindow(TEvent& event);
 };

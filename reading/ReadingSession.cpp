@@ -6,6 +6,7 @@
 #include "DeskTop.h"
 #include "FileInDir.h"
 #include "Filename.h"
+#include "FullScreenLayout.h"
 #include "IndexReader.h"
 #include "Indexer.h"
 #include "Marks.h"
@@ -141,24 +142,6 @@ std::string sessionBookmarkPath(int16_t mode) {
     }
 }
 
-void storeMarksInNewOrder(TMsgCollection& list, const std::string& bookmark, int64_t runOffset) {
-    // The index file lists the messages in file order; put back in that order, they take the
-    // places the next loading of the index gives them.
-    std::vector<TIndexEntry*> entries;
-    entries.reserve(static_cast<size_t>(list.getCount()));
-    for (ccIndex i = 0; i < list.getCount(); ++i)
-        entries.push_back(list.entry(i));
-    list.removeAll();
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [](const TIndexEntry* a, const TIndexEntry* b) { return a->offset < b->offset; });
-    for (TIndexEntry* e : entries)
-        e->flags &= static_cast<uint8_t>(~msgRead);
-    TMsgCollection reordered(30, 100);
-    reordered.insertAll(std::move(entries));
-    writeMarks(bookmark, reordered, runOffset);
-}
-
 TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, TMsgCollection& list,
                      std::string_view titlePrefix) {
     TAreaResult result;
@@ -185,6 +168,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
     while (index < count) {
         if (windowResult == msgResultList || standardStyle) {
             dialog->flags &= ~wfMove;
+            fitToDesktop(*dialog);
             code = TProgram::deskTop->execView(dialog);
             if (code == listLeave) break;
         }
@@ -198,7 +182,7 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
         case listFind: {
             TAreaResult found = searchMessages(areaIndex, areas, list, area.msgPath);
             setBackgroundVisible(false);
-            if (found.code == listDelete || found.code == listEdit) {
+            if (found.code == listDelete || found.code == listEdit || found.code == listSort) {
                 result = found;
                 leave = true;
             }
@@ -318,6 +302,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
         chooser->list->focusItemNum(areaIndex);
         chooser->flags &= ~wfMove;
         if (lastListCode != listSort) {
+            fitToDesktop(*chooser);
             lastChooserCode = TProgram::deskTop->execView(chooser);
             if (lastChooserCode == cmCancel) {
                 // Back to the area just left, so that the next reading starts there.
@@ -355,10 +340,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
                 // them with their messages: the list in memory belongs to the old file.
                 const bool changed =
                     (r.code == listDelete || r.code == listEdit) && r.changeResult == 1;
-                if (r.code == listSort)
-                    storeMarksInNewOrder(list, bookmarkPath, run);
-                else if (!changed)
-                    writeMarks(bookmarkPath, list, run);
+                if (!changed) writeMarks(bookmarkPath, list, run);
             }
         }
         // A new order: the same area again, loaded in that order, without the chooser.

@@ -45,8 +45,3 @@ void storeOpenAreaMarks();
 // The bookmark file of a session over the given source (0 the packet, 1 the folders, 2 the
 // replies).
 std::string sessionBookmarkPath(int16_t mode);
-
-// After the user chose a new list order: writes the marks of the area in the order its list
-// takes now, so that kill and saved marks stay with their messages; read marks are cleared.
-// Takes the entries out of 'list'.
-void storeMarksInNewOrder(TMsgCollection& list, const std::string& bookmark, int64_t runOffset);

@@ -32,7 +32,8 @@ void openUqwkCommands(const TAreaEntry& area);
 // list of matches was shown.
 //
 // A delete or an edit carried out inside the list of matches (code 15 or 16) changes the file
-// under the outer list; it is passed back, and the outer list then leaves the area as after a
-// delete or an edit of its own.
+// under the outer list, and a new sort order (17) the order its marks are stored in; the code is
+// passed back, and the outer list then leaves the area as after a delete, an edit or a sort of
+// its own.
 TAreaResult searchMessages(int areaIndex, TAreaCollection& areas, TMsgCollection& list,
                            const std::string& msgPath);

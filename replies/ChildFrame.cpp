@@ -1,5 +1,7 @@
 #include "ChildFrame.h"
 
+#include "ChildStart.h"
+
 #include "Program.h"
 
 #include <cerrno>
@@ -30,7 +32,7 @@ void promptForKey(const char* text) {
 
 int runChild(TApplication& app, const ChildRequest& request, bool pauseOnStartFailure) {
     app.suspend();
-    int result = runChild(request);
+    int result = startChild(request);
     int err = errno;
     if (result != 0 && (result != -1 || pauseOnStartFailure))
         promptForKey("\nHit any key to continue\n");

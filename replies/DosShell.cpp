@@ -1,11 +1,9 @@
 #include "DosShell.h"
 
-#include "ChildProcess.h"
+#include "ChildStart.h"
 #include "MsgBox.h"
 #include "Program.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 std::string commandInterpreter() {
@@ -19,14 +17,8 @@ std::string commandInterpreter() {
 void dosShell(TApplication& app) {
     // The shell is a process of its own: whatever directory it changes to, ours stays.
     app.suspend();
-    // Clear the screen for the shell, as "cls" did.
-    std::fputs("\033[H\033[2J", stdout);
-    std::fputs("Type EXIT to return...", stdout);
-    std::fflush(stdout);
-    int result = runChild(std::vector<std::string>{commandInterpreter()});
-    int err = errno;
+    std::string why;
+    bool ran = startShell(why);
     app.resume();
-    if (result == -1)
-        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s",
-                   systemErrorText(err).c_str());
+    if (!ran) messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s", why.c_str());
 }

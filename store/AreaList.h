@@ -34,6 +34,9 @@ struct TIndexEntry {
     std::string subject;
     std::string from;
     std::string lines; // the Lines value; "-" when an index record had none
+    // The message's line number in the area's index file (0 for the first), which is also its
+    // byte in the area's run of marks; -1 for an entry not read from an index file.
+    int32_t filePos = -1;
 
     void setLength(std::string_view text);
     // The decimal value of 'length' (0 when it holds none).

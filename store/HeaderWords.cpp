@@ -52,7 +52,8 @@ int base64Value(char c) {
 
 // Padding may be left out, as some mailers do; anything else out of place makes the word broken.
 std::optional<std::string> decodeB(std::string_view in) {
-    while (!in.empty() && in.back() == '=') in.remove_suffix(1);
+    while (!in.empty() && in.back() == '=')
+        in.remove_suffix(1);
     if (in.size() % 4 == 1) return std::nullopt;
     std::string out;
     unsigned acc = 0;
@@ -171,7 +172,9 @@ void appendShown(std::string& out, const std::string& utf8) {
     }
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 } // namespace
 
@@ -194,7 +197,8 @@ std::string decodeHeaderWords(std::string_view text) {
             if (!word) break;
             size_t next = word->end;
             run.push_back(std::move(*word));
-            while (next < text.size() && isBlank(text[next])) ++next;
+            while (next < text.size() && isBlank(text[next]))
+                ++next;
             if (next == run.back().end || next >= text.size()) break;
             at = next;
         }

@@ -75,6 +75,7 @@ int readIndex(TMsgCollection& list, const std::string& idxPath, const std::strin
             }
             if (!kill.empty() && kill.matches(entry->subject, entry->from))
                 entry->flags = msgKilled;
+            entry->filePos = static_cast<int32_t>(entries.size());
             entries.push_back(entry.release());
         }
     }
@@ -99,8 +100,12 @@ int readIndex(TMsgCollection& list, const std::string& idxPath, const std::strin
         got = std::fread(marks.data(), 1, marks.size(), f);
     int err = errno;
     std::fclose(f);
-    for (size_t i = 0; i < got; ++i)
-        list.entry(static_cast<ccIndex>(i))->flags |= marks[i];
+    // Byte i belongs to the i-th message of the index file, whatever the list order.
+    for (ccIndex i = 0; i < count; ++i) {
+        TIndexEntry* e = list.entry(i);
+        if (e->filePos >= 0 && static_cast<size_t>(e->filePos) < got)
+            e->flags |= marks[static_cast<size_t>(e->filePos)];
+    }
     if (got < marks.size()) {
         errno = err;
         storeError("Unable to read " + bookmarkPath + "\n" + lastErrorText());

@@ -1,5 +1,6 @@
 #include "KillMatch.h"
 
+#include "HeaderWords.h"
 #include "PickList.h"
 
 TPickList* subjectKillList = nullptr;
@@ -18,6 +19,12 @@ const char* skipRe(const char* text) {
     return text + (t.size() - skipRe(t).size());
 }
 
+namespace {
+bool hasEncodedWord(std::string_view text) {
+    return text.find("=?") != std::string_view::npos;
+}
+} // namespace
+
 TKillTest::TKillTest(TPickList* subjects, TPickList* authors) {
     if (subjects)
         for (ccIndex i = 0; i < subjects->getCount(); ++i)
@@ -31,7 +38,13 @@ bool TKillTest::matches(std::string_view subject, std::string_view from) const {
     // A set lookup gives the same answer as trying the entries in list order: the first match
     // only ends the test early.
     if (!subjects_.empty() && subjects_.count(skipRe(subject))) return true;
-    return !authors_.empty() && authors_.count(from);
+    if (!authors_.empty() && authors_.count(from)) return true;
+    // The Kill command offers the text as the user reads it, with encoded words decoded; such
+    // an entry kills the messages whose decoded text it equals.
+    if (!subjects_.empty() && hasEncodedWord(subject) &&
+        subjects_.count(skipRe(std::string_view(decodeHeaderWords(subject)))))
+        return true;
+    return !authors_.empty() && hasEncodedWord(from) && authors_.count(decodeHeaderWords(from));
 }
 
 bool killMatch(std::string_view subject, std::string_view from) {

@@ -19,7 +19,8 @@ const char* skipRe(const char* text);
 
 // The two lists taken once, so that loading an area tests each message in constant time. A
 // message is killed when its subject less one "re: " equals an entry less one "re: " (exactly,
-// case included), or when its From value equals an author entry exactly.
+// case included), or when its From value equals an author entry exactly; a subject or From
+// value with encoded words is also tested decoded.
 class TKillTest {
   public:
     TKillTest(TPickList* subjects, TPickList* authors);

@@ -13,17 +13,42 @@
 bool writeMarks(const std::string& bookmarkPath, TMsgCollection& list, int64_t runOffset) {
     const ccIndex count = list.getCount();
     if (count == 0) return true;
+    // Each mark goes to the byte of the message's place in the index file. Places no entry of
+    // the list holds (a message taken out after a delete) keep the bytes they have.
+    std::vector<unsigned char> marks;
+    std::vector<bool> held;
+    for (ccIndex i = 0; i < count; ++i) {
+        const TIndexEntry* e = list.entry(i);
+        if (e->filePos < 0) continue;
+        const size_t at = static_cast<size_t>(e->filePos);
+        if (at >= marks.size()) {
+            marks.resize(at + 1);
+            held.resize(at + 1);
+        }
+        marks[at] = e->flags;
+        held[at] = true;
+    }
+    if (marks.empty()) return true;
     std::FILE* f = std::fopen(findFileNoCase(bookmarkPath).c_str(), "r+b");
     if (!f) {
         reportWriteFailure(bookmarkPath, errno);
         return false;
     }
-    std::vector<unsigned char> marks(static_cast<size_t>(count));
-    for (ccIndex i = 0; i < count; ++i)
-        marks[static_cast<size_t>(i)] = list.entry(i)->flags;
     errno = 0;
-    bool ok = runOffset >= 0 && ::fseeko(f, static_cast<off_t>(runOffset), SEEK_SET) == 0 &&
-              std::fwrite(marks.data(), 1, marks.size(), f) == marks.size();
+    bool ok = runOffset >= 0;
+    for (size_t from = 0; ok && from < marks.size();) {
+        if (!held[from]) {
+            ++from;
+            continue;
+        }
+        size_t to = from;
+        while (to < marks.size() && held[to])
+            ++to;
+        ok = ::fseeko(f, static_cast<off_t>(runOffset + static_cast<int64_t>(from)), SEEK_SET) ==
+                 0 &&
+             std::fwrite(marks.data() + from, 1, to - from, f) == to - from;
+        from = to;
+    }
     return closeWritten(f, bookmarkPath, ok, errno);
 }
 

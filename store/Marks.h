@@ -12,8 +12,10 @@ class TMsgCollection;
 
 // The file is only ever updated in place ("r+b"): never created here, never shortened.
 
-// Writes the mark byte of every entry, in list order, from 'runOffset' on. An empty list writes
-// nothing. False when the file cannot be opened or a write fails (reported).
+// Writes the mark byte of every entry at runOffset + its filePos, so the marks stay with their
+// messages whatever the list order. Entries without a filePos, and places that no entry holds,
+// are left alone; an empty list writes nothing. False when the file cannot be opened or a write
+// fails (reported).
 bool writeMarks(const std::string& bookmarkPath, TMsgCollection& list, int64_t runOffset);
 
 // Sets (read) or clears (unread) msgRead in every stored byte of the area's run, leaving the

@@ -2,9 +2,12 @@
 
 #include "AreaList.h"
 #include "DisplayName.h"
+#include "HeaderWords.h"
 #include "KillMatch.h"
 #include "MsgList.h"
+#include "ScreenCell.h"
 #include "SetupRecord.h"
+#include "TextCut.h"
 
 #include <string_view>
 
@@ -14,7 +17,8 @@ constexpr size_t maxThreadMarks = 10;
 constexpr size_t authorCompared = 60;
 
 std::string subjectColumn(const TIndexEntry& e, int16_t style) {
-    std::string_view subject = e.subject;
+    const std::string decoded = decodeHeaderWords(e.subject);
+    std::string_view subject = decoded;
     std::string column;
     if (style == 3) {
         column = std::string_view(e.threadMarks).substr(0, maxThreadMarks);
@@ -22,8 +26,7 @@ std::string subjectColumn(const TIndexEntry& e, int16_t style) {
     } else {
         column = style == 2 ? skipRe(subject) : subject;
     }
-    if (column.size() > subjectWidth) column.resize(subjectWidth);
-    return column;
+    return cutText(column, subjectWidth);
 }
 } // namespace
 
@@ -32,17 +35,17 @@ std::string messageLine(TMsgCollection& list, ccIndex index, int width) {
     const TIndexEntry& e = *list.entry(index);
     char mark = (e.flags & msgKilled) ? 'k' : (e.flags & msgRead) ? '*' : ' ';
     std::string subject = subjectColumn(e, setup.options.threadingStyle);
-    std::string author(displayName(std::string_view(e.from).substr(0, authorCompared)));
+    const std::string from = cutText(decodeHeaderWords(e.from), authorCompared);
+    const std::string author(displayName(from));
 
+    // Fields are cut by bytes, but padded to columns: a character of several bytes takes one.
     std::string line(1, mark);
-    if (e.lines.size() < 5) line.append(5 - e.lines.size(), ' ');
+    const size_t linesWidth = static_cast<size_t>(textWidth(e.lines));
+    if (linesWidth < 5) line.append(5 - linesWidth, ' ');
     line += e.lines;
     line += ' ';
-    line += subject;
-    line.append(subjectWidth - subject.size(), ' ');
+    line += padText(subject, subjectWidth);
     line += ' ';
-    line += author;
-    if (author.size() < 22) line.append(22 - author.size(), ' ');
-    if (line.size() > static_cast<size_t>(width)) line.resize(static_cast<size_t>(width));
-    return line;
+    line += padText(author, 22);
+    return std::string(firstChars(line, width));
 }

@@ -85,7 +85,8 @@ struct Header {
 };
 
 // Reads the header from the current position up to its empty line, not beyond 'limit' (-1: the
-// end of the file). False when the header is not ended by then. Lines are looked at in the
+// end of the file). False when the header is not ended by then; the fields found so far are
+// filled. Lines are looked at in the
 // scanner's buffer; only those that may fill a field are copied (headerValue changes them).
 bool readHeader(TFileScanner& in, Header& h, int64_t limit) {
     char line[linePiece + 1];
@@ -116,7 +117,11 @@ bool readHeader(TFileScanner& in, Header& h, int64_t limit) {
         bool overLong = false;
         if (last != '\n') {
             // Shorter than a piece without a newline: the end of the file or of the message.
-            if (n < linePiece) return false;
+            // What the line holds up to there still counts.
+            if (n < linePiece) {
+                if (copied) h.take(line, n);
+                return false;
+            }
             line[n - 1] = '\n'; // the value keeps what fits; the rest of the line is passed over
             overLong = true;
         }
@@ -145,80 +150,75 @@ std::optional<std::string_view> headerValue(char* line, size_t length, std::stri
 }
 
 int readMessage(TFileScanner& in, TMessageFields& fields, char kind) {
-    for (;;) {
-        int64_t stated = -1; // the length a separator gives; -1 for the kinds that scan for the end
-        switch (kind) {
-        case 'u': {
-            char line[linePiece + 1];
-            size_t n = in.getLine(line, linePiece);
-            if (n < 8 || std::memcmp(line, "#! rnews", 8) != 0) return 0;
-            // A separator longer than a piece is taken whole: the message starts after it.
-            if (line[n - 1] != '\n' && !in.skipLine()) return 0;
-            std::string_view text(line, n);
-            text = text.substr(n > 8 && line[8] != '\n' ? 9 : 8);
-            if (size_t nl = text.find('\n'); nl != std::string_view::npos)
-                text = text.substr(0, nl);
-            if (!rnewsLength(text, stated)) return 0;
-            break;
-        }
-        case 'm':
-            if (!in.startsWith("From ")) return 0;
-            in.seek(in.tell() + 5);
-            break;
-        case 'M':
-            // A message begins after its delimiter line of Ctrl-A bytes. The closing delimiter
-            // of the previous message, the opening one of this one and empty lines between
-            // delimiters are all passed over, so that the offset is at the first header line
-            // and a file ending in its closing delimiter ends the area cleanly.
-            if (!in.startsWith(mmdfDelimiter)) return 0;
-            while (in.startsWith(mmdfDelimiter) || in.startsWith("\n"))
-                if (!in.skipLine()) return 0;
-            if (in.atEnd()) return 0;
-            break;
-        case 'b':
-        case 'B': {
-            unsigned char b[4];
-            if (in.read(reinterpret_cast<char*>(b), 4) != 4) return 0;
-            stated = (int64_t{b[0]} << 24) | (int64_t{b[1]} << 16) | (int64_t{b[2]} << 8) | b[3];
-            break;
-        }
-        default:
-            return 0;
-        }
-
-        const int64_t offset = in.tell();
-        int64_t end = -1;
-        if (stated >= 0) {
-            int64_t left = in.size() - offset;
-            end = offset + (stated < left ? stated : (left > 0 ? left : 0));
-        }
-        fields.date.clear();
-        fields.from.clear();
-        fields.subject.clear();
-        fields.lines.clear();
-        fields.references = 0;
-        Header h{fields};
-        if (!readHeader(in, h, end)) {
-            // The kinds with a stated length keep their header inside the message; one that
-            // holds no empty line is passed over and the area goes on after it. (Letting the
-            // header run on into the following messages would index nonsense and, over a
-            // damaged file, take time that grows with the square of its size.)
-            if (end < 0 || in.failed()) return 0;
-            in.seek(end);
-            continue;
-        }
-        if (end < 0) {
-            in.findLineStarting(kind == 'm' ? std::string_view("From ") : mmdfDelimiter);
-            end = in.tell();
-        }
-        int64_t length = end - offset;
-        if (length > largestLength) return 0;
-
-        fields.offset = offset;
-        fields.length = length;
-        in.seek(end);
-        return 1;
+    int64_t stated = -1; // the length a separator gives; -1 for the kinds that scan for the end
+    switch (kind) {
+    case 'u': {
+        char line[linePiece + 1];
+        size_t n = in.getLine(line, linePiece);
+        if (n < 8 || std::memcmp(line, "#! rnews", 8) != 0) return 0;
+        // A separator longer than a piece is taken whole: the message starts after it.
+        if (line[n - 1] != '\n' && !in.skipLine()) return 0;
+        std::string_view text(line, n);
+        text = text.substr(n > 8 && line[8] != '\n' ? 9 : 8);
+        if (size_t nl = text.find('\n'); nl != std::string_view::npos) text = text.substr(0, nl);
+        if (!rnewsLength(text, stated)) return 0;
+        break;
     }
+    case 'm':
+        if (!in.startsWith("From ")) return 0;
+        in.seek(in.tell() + 5);
+        break;
+    case 'M':
+        // A message begins after its delimiter line of Ctrl-A bytes. The closing delimiter
+        // of the previous message, the opening one of this one and empty lines between
+        // delimiters are all passed over, so that the offset is at the first header line
+        // and a file ending in its closing delimiter ends the area cleanly.
+        if (!in.startsWith(mmdfDelimiter)) return 0;
+        while (in.startsWith(mmdfDelimiter) || in.startsWith("\n"))
+            if (!in.skipLine()) return 0;
+        if (in.atEnd()) return 0;
+        break;
+    case 'b':
+    case 'B': {
+        unsigned char b[4];
+        if (in.read(reinterpret_cast<char*>(b), 4) != 4) return 0;
+        stated = (int64_t{b[0]} << 24) | (int64_t{b[1]} << 16) | (int64_t{b[2]} << 8) | b[3];
+        break;
+    }
+    default:
+        return 0;
+    }
+
+    const int64_t offset = in.tell();
+    int64_t end = -1;
+    if (stated >= 0) {
+        int64_t left = in.size() - offset;
+        end = offset + (stated < left ? stated : (left > 0 ? left : 0));
+    }
+    fields.date.clear();
+    fields.from.clear();
+    fields.subject.clear();
+    fields.lines.clear();
+    fields.references = 0;
+    Header h{fields};
+    if (!readHeader(in, h, end)) {
+        // The kinds with a stated length keep their header inside the message; one that
+        // holds no empty line (a message that is all header) ends with its length and is
+        // kept with the fields found there. The scanning kinds have no end to go by: the
+        // message is dropped and the area ends.
+        if (end < 0 || in.failed()) return 0;
+    }
+    if (end < 0) {
+        in.findLineStarting(kind == 'm' ? std::string_view("From ") : mmdfDelimiter);
+        end = in.tell();
+    }
+    int64_t length = end - offset;
+    if (length > largestLength) return 0;
+
+    fields.offset = offset;
+    fields.length = length;
+    in.seek(end);
+    return 1;
 }
 
 int parseMessage(TFileScanner& in, TIndexCollection& entries, char kind) {

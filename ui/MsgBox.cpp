@@ -17,6 +17,7 @@ namespace {
 const char* const kTitles[4] = {"Warning", "Error", "Information", "Confirm"};
 const char* const kButtonNames[4] = {"~Y~es", "~N~o", "O~K~", "Cancel"};
 const uint16_t kCommands[4] = {cmYes, cmNo, cmOK, cmCancel};
+uint16_t messageBoxHelpCtx = hcNoContext;
 
 // A rectangle of the given size centred on the desktop (or on the screen without one).
 TRect centred(int width, int height) {
@@ -36,8 +37,13 @@ uint16_t runModal(TDialog* dialog) {
 }
 } // namespace
 
+void setMessageBoxHelpCtx(uint16_t aHelpCtx) {
+    messageBoxHelpCtx = aHelpCtx;
+}
+
 uint16_t messageBoxRect(const TRect& r, const std::string& msg, uint16_t aOptions) {
     auto* dialog = new TDialog(r, kTitles[aOptions & 0x3]);
+    dialog->helpCtx = messageBoxHelpCtx;
     dialog->insert(new TStaticText(TRect(3, 2, dialog->size.x - 2, dialog->size.y - 3), msg));
 
     std::vector<TButton*> buttons;

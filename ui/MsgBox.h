@@ -22,6 +22,10 @@ constexpr uint16_t mfCancelButton = 0x0800;
 constexpr uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton;
 constexpr uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 
+// The help context every message box carries (none unless the program gives one), so that F1
+// and the status line have something to say in a box too.
+void setMessageBoxHelpCtx(uint16_t aHelpCtx);
+
 // A 40 by 9 box centred on the desktop.
 uint16_t messageBox(const std::string& msg, uint16_t aOptions);
 // The message is formatted printf-style; pass data as arguments, never as the format.

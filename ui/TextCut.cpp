@@ -37,3 +37,10 @@ std::string_view firstChars(std::string_view text, int n) {
 std::string_view skipChars(std::string_view text, int n) {
     return text.substr(bytesOfChars(text, n));
 }
+
+std::string padText(std::string_view text, size_t columns) {
+    std::string padded(text);
+    const size_t used = static_cast<size_t>(textWidth(text));
+    if (used < columns) padded.append(columns - used, ' ');
+    return padded;
+}

@@ -7,6 +7,7 @@
 #include "Filename.h"
 #include "HeadlessDriver.h"
 #include "Keys.h"
+#include "MsgBox.h"
 #include "Screen.h"
 #include "SetupRecord.h"
 #include "StatusLine.h"
@@ -153,6 +154,28 @@ TEST_F(ReaderAppTest, HelpWithoutItsFileSaysSoAndOpensNoWindow) {
                   EXPECT_EQ(d.rowText(4).find("Help"), std::string::npos);
                   d.postKey(kbEsc);
               }});
+}
+
+TEST_F(ReaderAppTest, MessageBoxesHaveAStatusLineAndHelp) {
+    haveSetup();
+    fs::copy_file(KELVARA_HELP_FILE, fs::path(setupPath).parent_path() / "KELVARA.H16",
+                  fs::copy_options::overwrite_existing);
+    TReaderApp app;
+    std::string help;
+    d.stages({[](THeadlessDriver&) {}, // the status line follows when the program is idle
+              [&](THeadlessDriver& h) {
+                  EXPECT_NE(h.rowText(24).find("F1 Help"), std::string::npos) << h.rowText(24);
+                  EXPECT_NE(h.rowText(24).find("Esc closes the box"), std::string::npos);
+                  h.postKey(kbF1);
+              },
+              [&](THeadlessDriver& h) {
+                  for (int y = 0; y < 25; ++y)
+                      help += h.rowText(y) + "\n";
+                  h.postKey(kbEsc); // the help window
+              },
+              [](THeadlessDriver& h) { h.postKey(keyCodeOfChar('y')); }});
+    EXPECT_EQ(messageBox("Delete it?", mfConfirmation | mfYesButton | mfNoButton), cmYes);
+    EXPECT_NE(help.find("Message boxes"), std::string::npos) << help;
 }
 
 TEST_F(ReaderAppTest, PacketNameViewShowsOnlyTheFileName) {

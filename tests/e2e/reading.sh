@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reading the sample packet in a real terminal: the chooser, the list, messages with their header
-# panel, Space, '-', Esc back out; the reading position and read marks are kept, and a second
-# start resumes there.
+# panel, Space, '-', a resize with the message open, Esc back out; the reading position and read
+# marks are kept, and a second start resumes there.
 set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
@@ -37,10 +37,31 @@ keys -
 wait_for "Newsgroup: comp.os.linux.misc" || fail "'-' did not bring the list back"
 keys Enter
 wait_for "Message    1 of 27" || fail "'-' did not move to the previous message"
+
+# A larger terminal with the message open: the window follows; back in the list nothing of the
+# message stays, and the chooser, which waited meanwhile, has the new size too.
+resize() { tmux -L "$sock" resize-window -t e2e -x "$1" -y "$2"; }
+# Row n of the screen (1 is the top), and its length in characters.
+row() { screen | sed -n "${1}p"; }
+width() { local LC_ALL=C.UTF-8 r; r=$(row "$1"); echo "${#r}"; }
+# Whether the desktop's last row is a dialog's bottom edge across the whole screen.
+fills() { row "$1" | grep -q "^╚═*╝$" && [ "$(width "$1")" = "$2" ]; }
+resize 132 43
+for _ in $(seq 50); do [ "$(width 2)" = 132 ] && break; sleep 0.1; done
+[ "$(width 2)" = 132 ] || fail "the message window did not grow with the terminal"
+screen | grep -qF "Subject: 2.0.0 won't compile" || fail "the header panel is gone after the resize"
 keys Escape
 wait_for "*   18 2.0.0 won't compile" || fail "Esc did not bring the list back"
+screen | grep -qF "◄" && fail "the message window's scroll bar stayed beside the list"
+fills 42 132 || fail "the list does not fill the larger screen"
 keys Escape
 wait_for "Newsgroups" || fail "Esc did not go back to the chooser"
+wait_gone "2.0.0 won't compile" || fail "rows of the list stayed below the chooser"
+fills 42 132 || fail "the chooser does not fill the larger screen"
+resize 80 25
+for _ in $(seq 50); do [ "$(width 2)" = 80 ] && break; sleep 0.1; done
+wait_for "27 comp.os.linux.misc" || fail "the chooser lost its areas at 80 by 25"
+fills 24 80 || fail "the chooser does not fill the screen again"
 keys Escape
 wait_for "F3 New Packet" || fail "Esc did not leave the session"
 keys Escape

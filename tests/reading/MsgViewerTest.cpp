@@ -99,6 +99,20 @@ TEST_F(MsgViewerTest, QuotedLinesAndTheSignature) {
     TProgram::deskTop->execView(w.get());
 }
 
+TEST_F(MsgViewerTest, DashesOnTheNinthLineFromTheEndStartTheSignature) {
+    // 11 lines: "-- " at 2 is the ninth from the end, so the quote after it is not coloured.
+    message({"Subject: short", "", "-- ", "> quote in the signature", "sig", "sig", "sig", "sig",
+             "sig", "sig", "sig"});
+    auto w = window();
+    TMsgViewer* v = w->viewer;
+    d.stages({[&](THeadlessDriver& drv) {
+        ASSERT_EQ(v->delta.y, 2);
+        EXPECT_EQ(attrOf(v, 3), textAttr);
+        drv.postKey(kbEsc);
+    }});
+    TProgram::deskTop->execView(w.get());
+}
+
 TEST_F(MsgViewerTest, MarkedBlockAndSearchHitAreHighlighted) {
     message(colourMessage);
     entry.matchPos = 40; // in line 1

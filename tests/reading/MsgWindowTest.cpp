@@ -124,6 +124,74 @@ TEST_F(MsgWindowTest, FollowsTheDesktopWhenTheScreenGrows) {
     TProgram::deskTop->execView(w.get());
 }
 
+TEST_F(MsgWindowTest, HeaderPanelStaysInsideTheFrameAndLaysOutAfreshAtEverySize) {
+    // A From line that fills its 58 columns; at 40 columns the panel is cut at the frame.
+    const std::string longFrom = "From: " + std::string(58, 'x') + "\nSubject: s\n\nbody\n";
+    writeFile(path, longFrom);
+    entry.setLength(std::to_string(longFrom.size()));
+    entry.from = std::string(58, 'x');
+    entry.lines = "7";
+    const TPoint sizes[] = {{40, 12}, {132, 43}, {80, 25}};
+
+    // Each size drawn by a window made at that size.
+    std::vector<std::vector<std::string>> fresh;
+    for (TPoint s : sizes) {
+        d.resizeTo(s.x, s.y);
+        app.screenResized(s);
+        TPoint ignored;
+        d.takeResize(ignored);
+        auto w = window();
+        d.stages({[&](THeadlessDriver& drv) {
+            fresh.push_back(screenRows(drv));
+            drv.postKey(kbEsc);
+        }});
+        TProgram::deskTop->execView(w.get());
+    }
+    // At 40 by 12 the From row stops at the frame, where the scroll bar is.
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_EQ(fresh[0][3].substr(0, 44), "\u2551 From: " + std::string(31, 'x') + "\u2592")
+        << fresh[0][3];
+
+    // One window through every size: each time the same screen.
+    auto w = window();
+    std::vector<Stage> stages;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        stages.push_back([&, i](THeadlessDriver& drv) { drv.resizeTo(sizes[i].x, sizes[i].y); });
+        stages.push_back([&, i](THeadlessDriver& drv) {
+            SCOPED_TRACE(sizes[i].x);
+            EXPECT_EQ(screenRows(drv), fresh[i]);
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            if (i + 1 == std::size(sizes)) drv.postKey(kbEsc);
+        });
+    }
+    d.stages(std::move(stages));
+    TProgram::deskTop->execView(w.get());
+}
+
+TEST_F(MsgWindowTest, HeaderPanelShowsEncodedWordsDecodedAndPadsByColumns) {
+    const std::string from = "=?ISO-8859-1?Q?Herv=E9_Br=FBl=E9?= <h@example.com>";
+    const std::string message = "From: " + from + "\nSubject: x\n\nbody\n";
+    writeFile(path, message);
+    entry.setLength(std::to_string(message.size()));
+    entry.from = from;
+    entry.subject = "=?UTF-8?B?Q2Fmw6kgbGlzdA==?= for Montr\xC3\xA9"
+                    "al";
+    entry.date = "5 Jul 1994 (\xC3\xA9t\xC3\xA9)";
+    auto w = window();
+    d.stages({[&](THeadlessDriver& drv) {
+        EXPECT_EQ(d.text(2, 3, 80 - 2 - 2),
+                  "From: Herv\xC3\xA9 Br\xC3\xBBl\xC3\xA9 <h@example.com>" +
+                      std::string(58 - 27, ' ') + " Lines: 12  ");
+        EXPECT_EQ(d.text(2, 4, 41), "Subject: Caf\xC3\xA9 list for Montr\xC3\xA9"
+                                    "al" +
+                                        std::string(10, ' '));
+        // The date is padded to its 36 columns, so "Message" keeps its place.
+        EXPECT_EQ(d.text(45, 2, 7), "Message");
+        drv.postKey(kbEsc);
+    }});
+    TProgram::deskTop->execView(w.get());
+}
+
 TEST_F(MsgWindowTest, AMessageThatDoesNotFitInMemoryIsOfferedForSaving) {
     TProgram::deskTop->background->hide();
     std::string screen;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,36 @@ inline TIndexEntry makeEntry(int64_t offset, size_t length, std::string subject 
                              std::string lines = "12") {
     return TIndexEntry(offset, "", std::move(subject), "ann@example.com", std::move(date),
                        std::to_string(length), std::move(lines));
+}
+
+// Each row of the screen as last flushed: its text, then the attribute of every cell.
+inline std::vector<std::string> screenRows(const THeadlessDriver& d) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < d.size().y; ++y) {
+        std::string row = d.rowText(y) + " |";
+        for (int x = 0; x < d.size().x; ++x) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", d.attr(x, y));
+            row += hex;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Whether the screen shows what drawing every view afresh shows: nothing stale, nothing drawn
+// where its view is not.
+inline ::testing::AssertionResult showsAFreshDrawing(THeadlessDriver& d) {
+    std::vector<std::string> before = screenRows(d);
+    TProgram::application->redrawScreen();
+    std::vector<std::string> after = screenRows(d);
+    for (size_t y = 0; y < after.size(); ++y) {
+        if (y >= before.size() || before[y] != after[y])
+            return ::testing::AssertionFailure()
+                   << "row " << y << " shows\n  " << (y < before.size() ? before[y] : "")
+                   << "\nwhere a fresh drawing has\n  " << after[y];
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // One step of a modal run: looks at the screen and posts the next events.

@@ -192,28 +192,50 @@ TEST_F(SessionTest, AMessageThatCannotBeShownIsNotOfferedAgainAndStaysUnread) {
     EXPECT_EQ(marks(), O + O);
 }
 
-TEST_F(SessionTest, MarksAreStoredInListOrderAndReadMarksClearedByANewOrder) {
-    // File order c, a, b; subject order a, b, c; date order c, b, a.
-    makePacket({{"alpha", {{"c", "1 Jan 1994"}, {"a", "3 Jan 1994"}, {"b", "2 Jan 1994"}}}});
+TEST_F(SessionTest, MarksStayWithTheirMessagesWhenASortChangesTheOrder) {
+    // alpha: file order c, a, b; subject order a, b, c; date order c, b, a.
+    // beta: file order y, x; subject order x, y; date order y, x.
+    makePacket({{"alpha", {{"c", "1 Jan 1994"}, {"a", "3 Jan 1994"}, {"b", "2 Jan 1994"}}},
+                {"beta", {{"y", "1 Jan 1994"}, {"x", "2 Jan 1994"}}}});
+    // Read a in alpha and x in beta by subject, then sort beta by date.
     run({{"chooser 0", kbEnter},
          {"list 0", kbEnter}, // a
          {"message 0", kbEsc},
          {"list 1", kbEsc},
-         {"start over?", kbEsc}});
-    EXPECT_EQ(marks(), R + O + O);
-
-    // Saved and kill marks stay with their messages in the new order; read marks go.
-    setMarks(R + K + S); // a read, b killed, c saved
-    areaIndex = 0;
-    run({{"chooser 0", kbEnter},
+         {"chooser 1", kbEnter},
+         {"list 0", kbEnter}, // x
+         {"message 0", kbEsc},
          {"list 1", key('s')},
          {"other", kbUp}, // the Sort dialog: Subject → From
          {"other", kbUp}, // → Date
          {"other", kbEnter},
-         {"list 1", kbEsc}, // the same area in date order, without the chooser
+         {"list 1", kbEsc}, // beta again in date order, without the chooser; x stays read
          {"start over?", kbEsc}});
     EXPECT_EQ(sortKey, 0);
-    EXPECT_EQ(marks(), S + K + O);
+    EXPECT_EQ(marks(), O + R + O + O + R);
+
+    // alpha in date order: its read mark is still on a; reading c, the first, adds c.
+    areaIndex = 0;
+    msgIndex = 0;
+    run({{"chooser 0", kbEnter},
+         {"list 0", kbEnter}, // c
+         {"message 0", kbEsc},
+         {"list 1", kbEsc},
+         {"chooser 1", kbEsc}});
+    EXPECT_EQ(marks(), R + R + O + O + R);
+
+    // Saved and kill marks stay too.
+    setMarks(R + K + S);
+    areaIndex = 0;
+    run({{"chooser 0", kbEnter},
+         {"list 1", key('s')},
+         {"other", kbDown}, // Date → From
+         {"other", kbDown}, // → Subject
+         {"other", kbEnter},
+         {"list 1", kbEsc},
+         {"chooser 1", kbEsc}});
+    EXPECT_EQ(sortKey, 2);
+    EXPECT_EQ(marks().substr(0, 3), R + K + S);
 }
 
 TEST_F(SessionTest, ASortCancelledLeavesOrderAndMarks) {
@@ -289,6 +311,64 @@ TEST_F(SessionTest, ReadStoredReadsTheFoldersOrSaysThereAreNone) {
     EXPECT_EQ(readMode, 1);
     EXPECT_EQ(areaIndex, 1);
     EXPECT_EQ(marks(), O);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SessionTest, AfterAResizeTheScreenIsAFreshDrawingOfTheDialogsStacked) {
+    makePacket({{"alpha", unread({"a1", "a2"})}, {"beta", unread({"b1"})}});
+    auto fillsTheDesktop = [] {
+        return TView::TheTopView->getBounds() == TProgram::deskTop->getExtent();
+    };
+    std::vector<Stage> stages = {
+        [](THeadlessDriver& drv) { drv.postKey(kbEnter); },  // chooser
+        [](THeadlessDriver& drv) { drv.postKey(key('s')); }, // list: the Sort dialog over it
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "other");
+            drv.resizeTo(132, 43);
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEsc); // no new order
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "list 0");
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEnter);
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "message 0");
+            drv.resizeTo(80, 25);
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.resizeTo(100, 30);
+        },
+        [&](THeadlessDriver& drv) {
+            drv.postKey(kbEsc); // back to the list, which waited at 80 by 25 outside the desktop
+        },
+        [&](THeadlessDriver& drv) {
+            EXPECT_EQ(describe(drv), "list 1");
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEsc);
+        },
+        [&](THeadlessDriver& drv) {
+            // The chooser waited through three sizes.
+            EXPECT_EQ(describe(drv), "chooser 1");
+            EXPECT_TRUE(fillsTheDesktop());
+            EXPECT_TRUE(showsAFreshDrawing(drv));
+            drv.postKey(kbEsc);
+        },
+    };
+    d.stages(std::move(stages));
+    runReadingSession(TReadingPosition{areaIndex, msgIndex}, areas);
+    EXPECT_TRUE(d.onEmpty == nullptr) << "the session ended before its script";
+    d.onEmpty = nullptr;
 }
 
 } // namespace

@@ -18,7 +18,8 @@ TEST(HeaderWordsTest, DecodesWellFormedWordsAndKeepsBrokenOnesAsWritten) {
         // Q in two charsets; '_' is a blank; the encoding and charset ignore case.
         {"=?ISO-8859-1?Q?Herv=E9?= BOUTEMY", "Herv\xC3\xA9 BOUTEMY"},
         {"=?UTF-8?Q?Arnaud_H=C3=A9ritier?=", "Arnaud H\xC3\xA9ritier"},
-        {"=?iso-8859-2?q?=A3=F3d=bc?=", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+        {"=?iso-8859-2?q?=A3=F3d=bc?=", "\xC5\x81\xC3\xB3"
+                                        "d\xC5\xBA"},
         // B, with and without padding, in UTF-8 and KOI8-R.
         {"=?UTF-8?B?Q2Fmw6kgbGlzdA==?=", "Caf\xC3\xA9 list"},
         {"=?utf-8?b?Q2Fmw6kgbGlzdA?=", "Caf\xC3\xA9 list"},

@@ -104,8 +104,12 @@ TEST(IndexerTest, EachKindFramesItsMessagesWhateverTheBufferSize) {
                     "c@x.org\n" + msgC})},
         {'M', mmdf({msgA, msgB, msgC})},
     };
+    // Every size from 16 to 64 puts each separator and delimiter across a refill somewhere.
+    std::vector<size_t> bufferSizes = {TFileScanner::defaultBufferSize};
+    for (size_t size = TFileScanner::minBufferSize; size <= 64; ++size)
+        bufferSizes.push_back(size);
     for (const Case& c : cases) {
-        for (size_t bufferSize : {size_t{16}, size_t{23}, TFileScanner::defaultBufferSize}) {
+        for (size_t bufferSize : bufferSizes) {
             SCOPED_TRACE(std::string("kind ") + c.kind + ", buffer " + std::to_string(bufferSize));
             std::vector<TIndexEntry> got = parseAll(dir, c.file.bytes, c.kind, bufferSize);
             ASSERT_EQ(got.size(), 3u);
@@ -205,18 +209,24 @@ TEST(IndexerTest, WhereAnAreaEnds) {
              two.bytes.substr(two.spans[1].first - 12),
          {"first"}},
         {"last mbox message without an empty line", 'm', lastWithoutEmptyLine, {"first"}},
+        // A stated length ends a header without its empty line: the message is kept with the
+        // fields inside its length, a last line cut by the length included.
         {"last rnews article without an empty line",
          'u',
          rnews({msgA, "Subject: x\n"}).bytes,
-         {"first"}},
+         {"first", "x"}},
         {"last binary message without an empty line",
          'b',
          binary({msgA, "Subject: x\nno end"}).bytes,
-         {"first"}},
-        {"a binary message whose header runs past its length is passed over",
+         {"first", "x"}},
+        {"a header-only binary message between two others",
          'b',
-         binary({"Subject: cut\nno end", msgB}).bytes,
-         {"second"}},
+         binary({msgA, "From: a\nSubject: cut", msgB}).bytes,
+         {"first", "cut", "second"}},
+        {"a header-only message takes no field from the next one",
+         'b',
+         binary({"From: a\n", msgB}).bytes,
+         {"", "second"}},
         {"a body line starting From ends the mbox message", 'm', mboxBodyFrom, {"one", ""}},
         {"rnews length with extra text", 'u', "#! rnews 12 and more\nSubject: a\n\n", {"a"}},
         {"rnews negative length", 'u', "#! rnews -12\nSubject: a\n\n", {}},
@@ -376,14 +386,19 @@ struct PacketTest : ::testing::Test {
 };
 
 TEST_F(PacketTest, AreaListWithEveryKindOfLine) {
+    // 257 bytes: the cut after 255 leaves the kind letter out, and the rest is no line.
+    const std::string longName(246, 'l');
     writeFile(dir / "AREAS", "0000001\tcomp.misc\tun\n"
                              "0000002\tEmail\tbn\n"
                              "0000003\tweird\txn\n"
                              "0000004\tnot.indexed\tuX\n"
-                             "0000005\tmissing\tmn\n"
-                             "0000006\tempty\tMn\n"
-                             "\n"
-                             "0000007\tafter\tun\n");
+                             "0000008\t" +
+                                 longName +
+                                 "\tu\n"
+                                 "0000005\tmissing\tmn\n"
+                                 "0000006\tempty\tMn\n"
+                                 "\n"
+                                 "0000007\tafter\tun\n");
     writeFile(dir / "0000001.MSG", rnews({msgA, msgB, msgC}).bytes);
     writeFile(dir / "0000002.msg", binary({msgA, msgB}).bytes);
     writeFile(dir / "0000004.msg", rnews({msgA}).bytes);
@@ -394,13 +409,15 @@ TEST_F(PacketTest, AreaListWithEveryKindOfLine) {
     writeFile(dir / "PACKET.BKM", old);
 
     EXPECT_EQ(index(), 1);
-    EXPECT_EQ(titles(),
+    ASSERT_EQ(titles(),
               (std::vector<std::string>{"    3 comp.misc", "    2 Email", "    0 not.indexed",
                                         "    0 missing", "    0 empty"}));
     EXPECT_EQ(reports.texts, (std::vector<std::string>{
                                  "weird news group is in an unknown format",
+                                 longName + " news group is in an unknown format",
                                  "AREAS file corrupt, Restore news pointers and get mail again"}));
-    EXPECT_EQ(reports.kinds, (std::vector<ReportKind>{ReportKind::error, ReportKind::error}));
+    EXPECT_EQ(reports.kinds,
+              (std::vector<ReportKind>{ReportKind::error, ReportKind::error, ReportKind::error}));
     EXPECT_EQ(reports.ticks, 4);
 
     // The message file is found in whatever case it was unpacked; the index file is new.

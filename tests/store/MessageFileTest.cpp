@@ -72,9 +72,10 @@ struct KillTest : ::testing::Test {
 };
 
 TEST_F(KillTest, Matches) {
-    for (const char* s : {"Tea", "re: Coffee", "Case"})
+    for (const char* s : {"Tea", "re: Coffee", "Case", "Caf\xC3\xA9"})
         subjects.insertText(s);
     authors.insertText("a@b.org (A B)");
+    authors.insertText("Herv\xC3\xA9 <h@x.org>");
     struct Case {
         const char* subject;
         const char* from;
@@ -94,6 +95,12 @@ TEST_F(KillTest, Matches) {
         {"other", "a@b.org (A B) ", false},
         {"other", "A@b.org (A B)", false},
         {"other", "a@b.org", false},
+        // Entries made from decoded text kill the encoded forms too.
+        {"=?ISO-8859-1?Q?Caf=E9?=", "", true},
+        {"Re: =?ISO-8859-1?Q?Caf=E9?=", "", true},
+        {"=?ISO-8859-1?Q?caf=E9?=", "", false},
+        {"other", "=?UTF-8?B?SGVydsOp?= <h@x.org>", true},
+        {"other", "=?UTF-8?B?SGVydsOp?= <h@x.org> ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(killMatch(c.subject, c.from), c.killed) << c.subject << " / " << c.from;
@@ -120,26 +127,40 @@ struct ReadIndexTest : ::testing::Test {
     }
 };
 
-TEST_F(ReadIndexTest, MarksFollowTheListOrder) {
-    sortKey = 0; // by date: the oldest first
+TEST_F(ReadIndexTest, MarksBelongToTheMessagesOfTheIndexFileWhateverTheOrder) {
     writeFile(idx, "10\tjan one\ta\t1 Jan 94\t5\t\t1\n"
                    "20\tjan three\tb\t3 Jan 94\t5\t\t1\n"
                    "30\tRe: spam\tc\t2 Jan 94\t5\t\t1\n");
-    // Another area's run first, then this one's, then a tail.
+    // Another area's run first, then this one's (one byte per line of the index), then a tail.
     writeFile(bmk, kSignature + "\x07\x07" + std::string("\x01\x02\x00", 3) + "\x05");
     TempDir killDir;
     TPickList kills(killDir / "KELVARA.PL4");
     kills.insertText("spam");
     subjectKillList = &kills;
-    int r = readIndex(list, idx, bmk, 37, 3);
+    // As after a restart: each order a program run may start with finds the same marks.
+    struct Case {
+        int16_t key;
+        std::vector<std::string> order;
+    } cases[] = {
+        {0, {"jan one", "Re: spam", "jan three"}},
+        {1, {"jan one", "jan three", "Re: spam"}},
+        {2, {"jan one", "jan three", "Re: spam"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        sortKey = c.key;
+        list.freeAll();
+        EXPECT_EQ(readIndex(list, idx, bmk, 37, 3), 1);
+        EXPECT_TRUE(reports.texts.empty());
+        EXPECT_EQ(subjects(), c.order);
+        for (ccIndex i = 0; i < list.getCount(); ++i) {
+            const TIndexEntry& e = *list.entry(i);
+            uint8_t expected = e.offset == 10 ? msgRead : e.offset == 20 ? msgSaved : msgKilled;
+            EXPECT_EQ(e.flags, expected) << e.subject;
+            EXPECT_EQ(e.filePos, (e.offset - 10) / 10);
+        }
+    }
     subjectKillList = nullptr;
-    EXPECT_EQ(r, 1);
-    EXPECT_TRUE(reports.texts.empty());
-    EXPECT_EQ(subjects(), (std::vector<std::string>{"jan one", "Re: spam", "jan three"}));
-    EXPECT_EQ(list.entry(0)->flags, msgRead);
-    EXPECT_EQ(list.entry(1)->flags, msgSaved | msgKilled);
-    EXPECT_EQ(list.entry(2)->flags, 0);
-    EXPECT_EQ(list.entry(2)->offset, 20);
     EXPECT_EQ(list.entry(1)->lines, "1");
 }
 
@@ -254,18 +275,27 @@ TEST_F(MarksTest, ConfirmMarkAreaAsks) {
               (std::vector<ReportKind>{ReportKind::confirmation, ReportKind::confirmation}));
 }
 
-TEST_F(MarksTest, WriteMarksInListOrder) {
+TEST_F(MarksTest, WriteMarksByPlaceInTheIndexFile) {
     TMsgCollection list;
     sortKey = 2;
     std::vector<TIndexEntry*> entries;
-    for (const char* s : {"b", "a", "c"}) {
+    // Subjects in index-file order: c, a, b; the list holds them as a, b, c.
+    for (const char* s : {"c", "a", "b"}) {
         auto* e = new TIndexEntry(0, "", s, "", "", "1", "");
         e->flags = static_cast<uint8_t>(s[0] - 'a' + 1);
+        e->filePos = static_cast<int32_t>(entries.size());
         entries.push_back(e);
     }
     list.insertAll(entries);
     EXPECT_TRUE(writeMarks(bmk, list, 37));
-    EXPECT_EQ(run(), std::string("\x0B\x00\x01\x02\x03\xEE", 6)); // a, b, c
+    EXPECT_EQ(run(), std::string("\x0B\x00\x03\x01\x02\xEE", 6)); // c, a, b
+
+    // A place no entry holds (its message was taken out) keeps its byte.
+    list.atFree(0);              // a
+    list.entry(0)->flags = 0x09; // b
+    writeFile(bmk, kSignature + std::string("\x0B\x00\x00\x00\x00\xEE", 6));
+    EXPECT_TRUE(writeMarks(bmk, list, 37));
+    EXPECT_EQ(run(), std::string("\x0B\x00\x03\x00\x09\xEE", 6));
 
     // Nothing to store: nothing is opened or reported.
     TMsgCollection empty;
@@ -285,10 +315,10 @@ TEST_F(MarksTest, MarksSurviveALoadAndStoreRoundTrip) {
     TMsgCollection list;
     ASSERT_EQ(readIndex(list, idx, bmk, runOffset(areas, 1), areaRunLength(*areas.entry(1))), 1);
     EXPECT_EQ(list.entry(0)->subject, "x");
-    EXPECT_EQ(list.entry(0)->flags, 0x0B);
+    EXPECT_EQ(list.entry(0)->flags, 0x08);
     EXPECT_EQ(list.entry(2)->subject, "z");
-    EXPECT_EQ(list.entry(2)->flags, 0x08);
-    list.entry(2)->flags |= msgRead;
+    EXPECT_EQ(list.entry(2)->flags, 0x0B);
+    list.entry(0)->flags |= msgRead;
     EXPECT_TRUE(writeMarks(bmk, list, runOffset(areas, 1)));
     EXPECT_EQ(run(), std::string("\x0B\x00\x0B\x02\x09\xEE", 6));
 }

@@ -192,6 +192,19 @@ TEST_F(OrderTest, MessageLineShowsMarkLinesSubjectColumnAndAuthor) {
         {1, 0, "1", "", "s", std::string(30, 'n') + "@h", 80,
          "     1 s" + std::string(44, ' ') + " " + std::string(27, 'n')},
         {0, 0, "12", "", "hi", "a", 10, "    12 hi "},
+        // UTF-8 text: padded to columns, so the author starts in the same column, and cut at a
+        // character boundary, by bytes for the subject and by characters for the line.
+        {0, 0, "3", "", "Pl\xC3\xB6ssl", "Fran\xC3\xA7ois <f@h>", 80,
+         "     3 Pl\xC3\xB6ssl" + std::string(39, ' ') + " Fran\xC3\xA7ois " +
+             std::string(13, ' ')},
+        {0, 0, "3", "", std::string(44, 's') + "\xC3\xA9", "a", 80,
+         "     3 " + std::string(44, 's') + "  a" + std::string(21, ' ')},
+        {0, 0, "3", "", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "a", 10,
+         "     3 \xC3\xA9\xC3\xA9\xC3\xA9"},
+        // Encoded words are shown decoded.
+        {0, 0, "3", "", "Re: =?UTF-8?Q?Caf=C3=A9?= list", "=?ISO-8859-1?Q?Herv=E9?= <h@x>", 80,
+         "     3 Re: Caf\xC3\xA9 list" + std::string(32, ' ') + " Herv\xC3\xA9 " +
+             std::string(16, ' ')},
     };
     for (const auto& c : cases) {
         use(sortBySubject, c.style);

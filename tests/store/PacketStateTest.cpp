@@ -1,4 +1,5 @@
 #include "PacketState.h"
+#include "../FaultInjection.h"
 #include "AreaList.h"
 #include "FileSignature.h"
 #include "ReaderApp.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -206,6 +209,25 @@ TEST_F(PacketStateTest, SaveThatCannotCreateTheFileReportsAndLeavesNoFile) {
     ASSERT_EQ(reporter.texts.size(), 1u);
     EXPECT_EQ(reporter.texts[0],
               "Couldn't save to " + missing + "/KELVARA.DAT\n" + std::strerror(ENOENT));
+}
+
+TEST_F(PacketStateTest, SaveThatFailsPartWayReportsItAndLeavesTheOldFileAsItWas) {
+    const std::string before = head(1, 1, nameField("/dl/A.ZIP")) + "    1 a\n/m\n/i\n";
+    writeFile(datPath, before);
+    areaList = new TAreaCollection(30, 100);
+    areaList->insert(new TAreaEntry("    2 b", "/w/2.msg", "/w/2.idx"));
+    int saved;
+    {
+        faultinjection::FileSizeLimit limit(64); // less than the new file's head
+        saved = savePacketState(dir.str(), TPacketState{0, 0, "/dl/B.ZIP"});
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(readFile(datPath), before);
+    EXPECT_EQ(reporter.texts, std::vector<std::string>{"Couldn't write to " + datPath + "\n" +
+                                                       std::strerror(EFBIG)});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                            std::filesystem::directory_iterator()),
+              1); // no new file left beside it
 }
 
 TEST_F(PacketStateTest, SaveReplacesTheFileWholeAndKeepsItsLetterCase) {

@@ -1,5 +1,6 @@
 // The view tree: colour mapping, event routing, modal runs, data transfer and clipped drawing.
 #include "DeskTop.h"
+#include "Dialog.h"
 #include "HeadlessDriver.h"
 #include "Keys.h"
 #include "MsgBox.h"
@@ -189,6 +190,31 @@ TEST_F(CoreTest, TabOrderFollowsInsertionOrder) {
     EXPECT_EQ(g.current, second);
     g.selectNext(true);
     EXPECT_EQ(g.current, first);
+}
+
+TEST_F(CoreTest, TabAndShiftTabPassOverADisabledView) {
+    auto* dlg = new TDialog(TRect(0, 0, 20, 10), "Tabs");
+    std::vector<std::string> log;
+    auto* first = new Recorder(TRect(1, 1, 2, 2), log, "1", ofSelectable, false);
+    auto* disabled = new Recorder(TRect(1, 2, 2, 3), log, "2", ofSelectable, false);
+    auto* last = new Recorder(TRect(1, 3, 2, 4), log, "3", ofSelectable, false);
+    dlg->insert(first);
+    dlg->insert(disabled);
+    dlg->insert(last);
+    disabled->setState(sfDisabled, true);
+    TProgram::deskTop->insert(dlg);
+    struct Case {
+        TView* from;
+        uint16_t key;
+        TView* to;
+    } cases[] = {{first, kbTab, last}, {last, kbShiftTab, first}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key == kbTab ? "Tab" : "Shift-Tab");
+        c.from->select();
+        TEvent e = TEvent::key(c.key);
+        dlg->handleEvent(e);
+        EXPECT_EQ(dlg->current, c.to);
+    }
 }
 
 TEST_F(CoreTest, ResizeToATinyScreenAndBackKeepsTheTreeSound) {

@@ -128,6 +128,21 @@ TEST_F(ListViewerTest, EmptyRangeIsSafe) {
     EXPECT_EQ(d.text(row0.x, row0.y, 8), " <empty>");
 }
 
+TEST_F(ListViewerTest, ARangeThatEndsAtOrBeforeTheFocusMovesTheFocusIntoIt) {
+    struct Case {
+        int range, focused;
+    } cases[] = {{7, 0}, {3, 0}, {8, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        list->setRange(20);
+        list->focusItem(7);
+        list->setRange(c.range);
+        EXPECT_EQ(list->focused, c.focused);
+        EXPECT_LE(list->topItem, list->focused);
+        EXPECT_EQ(bar->value, c.focused);
+    }
+}
+
 TEST_F(ListViewerTest, EnterSpaceAndDoubleClickSelectButSingleClickOnlyFocuses) {
     key(kbDown);
     key(kbEnter);

@@ -1,3 +1,0 @@
-#include "LaterActions.h"
-
-void killMessage(TMsgWindow&) {}

@@ -1,0 +1,39 @@
+// The test of one message against the keys of the search record: author keys, then subject
+// keys, then text keys in the body or the subject. No screen of its own: searchMessages shows
+// the dialog, the status window and the matches.
+#pragma once
+
+#include "BodySearch.h"
+#include "SearchDialog.h"
+#include "SearchKeys.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct TIndexEntry;
+
+class TMessageSearch {
+  public:
+    // Parses each field that is not empty (parseKeys reports a field without any group).
+    explicit TMessageSearch(const TSearchRecord& record);
+    ~TMessageSearch();
+    TMessageSearch(const TMessageSearch&) = delete;
+    TMessageSearch& operator=(const TMessageSearch&) = delete;
+
+    bool hasTextKeys() const { return text_.has_value(); }
+    // Opens the message file and gets the read buffer for the text keys; false after
+    // reporting why ("Couldn't read %s\n%s", "Not enough memory to search message").
+    bool open(const std::string& msgPath);
+
+    // Whether the message matches; a body hit also sets its matchCount and matchPos.
+    bool matches(TIndexEntry& entry);
+
+  private:
+    std::optional<TSearchKeys> text_, subject_, author_;
+    std::optional<TBodySearch> body_;
+    std::string path_;
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    size_t bufferSize_ = 0;
+};

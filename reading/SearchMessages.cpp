@@ -1,0 +1,93 @@
+// The message list's Find: the "Search Messages" dialog, the search with its status window, and
+// the list of matches.
+#include "AreaList.h"
+#include "Commands.h"
+#include "DeskTop.h"
+#include "MessageSearch.h"
+#include "MsgBox.h"
+#include "MsgList.h"
+#include "PickList.h"
+#include "Program.h"
+#include "Screen.h"
+#include "SearchDialog.h"
+#include "SessionHooks.h"
+#include "SessionPicklists.h"
+#include "SetupRecord.h"
+#include "Spinner.h"
+#include "StatusWindows.h"
+
+#include <memory>
+
+namespace {
+// The keys last searched for, offered again by the next Find of the run.
+TSearchRecord lastSearch;
+
+// How many messages are tested between two ticks of the busy indicator.
+constexpr ccIndex tickEvery = 256;
+
+// The list of matches holds the area list's own entries: it lets go of them, never frees them.
+struct THitList : TMsgCollection {
+    THitList() : TMsgCollection(30, 20) {}
+    ~THitList() override { removeAll(); }
+    void append(TIndexEntry* e) { atInsert(count, e); }
+};
+
+// The session's list, or one loaded here when Find runs without a session.
+TPickList* listOrOwn(TPickList* list, std::unique_ptr<TPickList>& own, int k) {
+    if (list) return list;
+    own = std::make_unique<TPickList>(pickListPath(setup.paths.workDir, k), 15, 15);
+    return own.get();
+}
+} // namespace
+
+TAreaResult searchMessages(int areaIndex, TAreaCollection& areas, TMsgCollection& list,
+                           const std::string& msgPath) {
+    TAreaResult result;
+    result.code = 0;
+    if (!TProgram::application || !TProgram::deskTop) return result;
+
+    std::unique_ptr<TPickList> own[3];
+    auto* dialog = static_cast<TSearchDialog*>(TProgram::application->validView(
+        new TSearchDialog(listOrOwn(searchTextList, own[0], 1),
+                          listOrOwn(searchSubjectList, own[1], 2),
+                          listOrOwn(searchAuthorList, own[2], 3))));
+    if (!dialog) return result;
+    dialog->setRecord(lastSearch);
+    const uint16_t end = TProgram::deskTop->execView(dialog);
+    if (end != cmCancel) lastSearch = dialog->record();
+    destroy(dialog);
+    if (end == cmCancel) return result;
+
+    auto* status = static_cast<TDialog*>(TProgram::application->validView(makeSearchingWindow()));
+    if (!status) return result;
+    // A busy indicator of its own, so that a long search shows it is working.
+    auto* spinner = new TSpinner(TRect(22, 4, 23, 5));
+    status->insert(spinner);
+    TProgram::deskTop->insert(status);
+    TScreen::flush();
+
+    THitList hits;
+    {
+        TMessageSearch search(lastSearch);
+        if (search.hasTextKeys() && !search.open(msgPath)) {
+            status->close();
+            return result;
+        }
+        for (ccIndex i = 0; i < list.getCount(); ++i) {
+            TIndexEntry* entry = list.entry(i);
+            if (search.matches(*entry)) hits.append(entry);
+            if (i % tickEvery == tickEvery - 1) {
+                message(spinner, evBroadcast, cmSpinnerTick, nullptr);
+                TScreen::flush();
+            }
+        }
+    }
+    status->close();
+
+    if (hits.getCount() == 0) {
+        messageBox("No matches found", mfInformation | mfOKButton);
+        return result;
+    }
+    int16_t hitIndex = 0;
+    return readArea(areaIndex, hitIndex, areas, hits, "Matches in: ");
+}

@@ -1,0 +1,13 @@
+// The picklists a reading session keeps while it runs: the three lists of search keys
+// (KELVARA.PL1 text, KELVARA.PL2 subjects, KELVARA.PL3 authors) beside the kill lists.
+#pragma once
+
+class TPickList;
+
+// Null outside a session.
+extern TPickList* searchTextList;
+extern TPickList* searchSubjectList;
+extern TPickList* searchAuthorList;
+
+void loadSearchPicklists();
+void freeSearchPicklists();

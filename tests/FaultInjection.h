@@ -1,0 +1,47 @@
+// Fault injection for tests of code that rewrites files: makes writes fail part way, as a full
+// disk or a quota does, so that a test can check the failure is reported and no file is harmed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace faultinjection {
+
+// While it lives, no file of this process grows past 'bytes': a write that would cross the limit
+// writes up to it and the next one fails with EFBIG. SIGXFSZ is ignored meanwhile, so that the
+// process is not killed. Both are put back when it goes, also when a test assertion returns.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0 || ::sigaction(SIGXFSZ, &ignore, &oldAction_)) {
+            ADD_FAILURE() << "cannot limit the file size";
+            return;
+        }
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+        if (!active_) {
+            ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+            ADD_FAILURE() << "cannot limit the file size";
+        }
+    }
+    ~FileSizeLimit() {
+        if (!active_) return;
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    struct sigaction oldAction_ {};
+    bool active_ = false;
+};
+
+} // namespace faultinjection

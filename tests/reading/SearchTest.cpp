@@ -1,0 +1,244 @@
+// The search keys, the body search and the test of one message against the search record.
+#include "BodySearch.h"
+#include "MessageSearch.h"
+#include "SearchKeys.h"
+
+#include "ReadingFixture.h"
+
+#include "Keys.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace readingtest;
+
+namespace {
+
+// The text inside a message box's frame, blanks and line ends left out.
+std::string squeeze(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\n') out += c;
+    return out;
+}
+std::string boxText(THeadlessDriver& drv) {
+    const std::string bar = "\u2551";
+    std::string out;
+    for (int y = 0; y < drv.size().y; ++y) {
+        std::string row = drv.rowText(y);
+        size_t a = row.find(bar), b = row.rfind(bar);
+        if (a != std::string::npos && a != b) out += row.substr(a + bar.size(), b - a - bar.size());
+    }
+    return squeeze(out);
+}
+
+using Keys = std::vector<std::string>;
+
+// Message boxes are read off the screen and closed with Enter.
+struct SearchTest : ScreenTest {
+    std::vector<std::string> boxes;
+    SearchTest() {
+        d.onEmpty = [this](THeadlessDriver& drv) {
+            boxes.push_back(boxText(drv));
+            drv.postKey(kbEnter);
+        };
+    }
+    ~SearchTest() override { d.onEmpty = nullptr; }
+};
+
+TEST_F(SearchTest, KeySyntax) {
+    struct Case {
+        const char* field;
+        Keys parsed;
+        bool reported;
+    } cases[] = {
+        {"two words", {"two", "words", ""}, false},
+        {"a;b c", {"a", "", "b", "c", ""}, false},
+        {"  spaced   out  ", {"spaced", "out", ""}, false},
+        {"a;;b;", {"a", "", "b", ""}, false}, // empty groups are skipped
+        {"   ", {""}, false},                 // a group of blanks: only its end
+        {"a; ", {"a", "", ""}, false},
+        {";", {}, true},
+        {";;;", {}, true},
+        {"", {}, true},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(parseKeys(c.field), c.parsed) << '"' << c.field << '"';
+        ASSERT_EQ(boxes.size(), c.reported ? 1u : 0u) << '"' << c.field << '"';
+        if (c.reported) {
+            EXPECT_NE(boxes[0].find(squeeze("Error in text entry")), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SearchTest, FieldMatches) {
+    struct Case {
+        const char* value;
+        Keys keys;
+        bool matches;
+    } cases[] = {
+        {"Linux kernel panic", {"panic", "kernel", ""}, true}, // any order
+        {"Linux kernel panic", {"KERNEL", ""}, true},          // case ignored
+        {"Linux kernel panic", {"kernel", "oops", ""}, false}, // every word of the group
+        {"Linux kernel panic", {"oops", "", "linux", ""}, true}, // some group
+        {"Linux kernel panic", {"oops", "", "bsd", ""}, false},
+        {"anything", {""}, true},         // a group without words
+        {"anything", {"no", "", ""}, true},
+        {"anything", {}, false},          // nothing parsed matches nothing
+        {"=?ISO-8859-1?Q?Caf=E9_cr=E8me?=", {"Caf\xC3\xA9", ""}, true}, // decoded
+        {"=?ISO-8859-1?Q?Caf=E9_cr=E8me?=", {"ISO-8859-1", ""}, true}, // as written
+        {"Caf=E9", {"Caf\xC3\xA9", ""}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fieldMatches(c.value, c.keys), c.matches) << c.value << " / " << c.keys[0];
+}
+
+// One message file of the given messages; entries over them.
+struct BodyTest : SearchTest {
+    std::string path = dir + "/0000001.MSG";
+    std::vector<TIndexEntry> entries;
+    int fd = -1;
+    char buffer[4096];
+
+    void write(const std::vector<std::string>& messages) {
+        std::string all;
+        entries.clear();
+        for (const std::string& m : messages) {
+            entries.push_back(makeEntry(static_cast<int64_t>(all.size()), m.size()));
+            all += m;
+        }
+        writeFile(path, all);
+        if (fd >= 0) ::close(fd);
+        fd = ::open(path.c_str(), O_RDONLY);
+    }
+    ~BodyTest() override {
+        if (fd >= 0) ::close(fd);
+    }
+    // The hit's place in its message, or -1.
+    int64_t search(size_t i, const std::string& keys) {
+        TIndexEntry& e = entries[i];
+        e.matchPos = -1;
+        int n = bodyMatches(e, buffer, sizeof buffer, fd, path, parseKeys(keys));
+        EXPECT_EQ(n, e.matchCount);
+        return n ? e.matchPos - e.offset : -1;
+    }
+};
+
+const std::string head = "From: ann@example.com\nSubject: kernel panic\n\n";
+std::string gap(size_t n) {
+    return std::string(n, '.');
+}
+
+TEST_F(BodyTest, Hits) {
+    const std::string at50 = "kernel" + gap(39) + "panic"; // 'panic' ends at the 50th byte
+    struct Case {
+        const char* name;
+        std::string message;
+        const char* keys;
+        int64_t hit; // place in the message, -1 for none
+    } cases[] = {
+        {"one word", head + "a Kernel b\n", "kernel", 47},
+        {"capital key", head + "a kernel b\n", "KERNEL", 47},
+        {"in the header only", head + "nothing\n", "kernel", -1},
+        {"no empty line", "Subject: x\nkernel\n", "kernel", -1},
+        {"two words in order", head + "kernel, then panic\n", "kernel panic", 45},
+        {"second word ends at the 50th byte", head + at50, "kernel panic", 45},
+        {"second word one byte beyond", head + "kernel" + gap(40) + "panic", "kernel panic", -1},
+        {"words in the other order", head + "panic kernel\n", "kernel panic", -1},
+        {"a later first word in reach", head + "kernel" + gap(60) + "kernel panic", "kernel panic",
+         45 + 66},
+        {"three words in order", head + "a b c", "a b c", 45},
+        {"three words out of order", head + "a c b", "a b c", -1},
+        {"second group", head + "xx panic", "oops;panic", 48},
+        {"the earliest hit of any group", head + "one two", "two;one", 45},
+        {"beyond the first 4 KB", head + gap(5000) + "kernel\n", "kernel", 45 + 5000},
+        {"a header longer than the buffer", "X: " + gap(6000) + "\n\nkernel", "kernel", 6005},
+        {"only the first hit counts", head + "kernel kernel kernel", "kernel", 45},
+    };
+    for (const Case& c : cases) {
+        write({c.message});
+        EXPECT_EQ(search(0, c.keys), c.hit) << c.name;
+    }
+}
+
+TEST_F(BodyTest, WindowEdgesNeitherLoseNorRepeatAHit) {
+    // The two words placed across every edge of the first window, and the empty line too.
+    for (size_t at = 4000; at < 4110; ++at) {
+        write({head + gap(at - head.size()) + "kernel and panic" + gap(20)});
+        EXPECT_EQ(search(0, "kernel panic"), static_cast<int64_t>(at)) << at;
+        EXPECT_EQ(entries[0].matchCount, 1);
+    }
+    for (size_t at = 4090; at < 4100; ++at) {
+        write({"X: " + gap(at - 4) + "\n\nkernel"});
+        EXPECT_EQ(search(0, "kernel"), static_cast<int64_t>(at + 1)) << at;
+    }
+}
+
+TEST_F(BodyTest, StaysInsideItsMessage) {
+    write({head + "nothing\n", head + "kernel\n"});
+    EXPECT_EQ(search(0, "kernel"), -1);
+    EXPECT_EQ(search(1, "kernel"), 45);
+    // A miss leaves the position of an earlier hit.
+    entries[1].matchPos = 7;
+    bodyMatches(entries[1], buffer, sizeof buffer, fd, path, parseKeys("oops"));
+    EXPECT_EQ(entries[1].matchCount, 0);
+    EXPECT_EQ(entries[1].matchPos, 7);
+}
+
+TEST_F(BodyTest, AReadErrorIsReportedAndIsNoHit) {
+    write({head + "kernel\n"});
+    TIndexEntry& e = entries[0];
+    EXPECT_EQ(bodyMatches(e, buffer, sizeof buffer, -1, path, parseKeys("kernel")), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(squeeze("Couldn't read " + path)), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(squeeze("Bad file descriptor")), std::string::npos) << boxes[0];
+}
+
+TEST_F(BodyTest, MessageSearchTriesAuthorSubjectThenText) {
+    write({"From: ann\nSubject: s\n\n\n", "From: ann\nSubject: s\n\nthe Kernel\n"});
+    entries[0].subject = "Kernel panic";
+    entries[0].from = "ann@example.com (Ann)";
+    entries[1].subject = "other";
+    entries[1].from = "bob@example.com";
+    struct Case {
+        const char* name;
+        TSearchRecord record;
+        bool first, second;
+    } cases[] = {
+        {"text key in a subject, empty body", {"kernel", "", ""}, true, true},
+        {"text key in neither", {"oops", "", ""}, false, false},
+        {"subject words in any order", {"", "panic kernel", ""}, true, false},
+        {"author", {"", "", "ANN"}, true, false},
+        {"an author field of blanks lists all", {"", "", "  "}, true, true},
+        {"an author group of one blank lists all", {"", "", "zed; "}, true, true},
+        {"nothing given", {"", "", ""}, false, false},
+        {"author of one message, text of the other", {"the kernel", "", "ann"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMessageSearch search(c.record);
+        if (search.hasTextKeys()) {
+            ASSERT_TRUE(search.open(path));
+        }
+        EXPECT_EQ(search.matches(entries[0]), c.first);
+        EXPECT_EQ(search.matches(entries[1]), c.second);
+    }
+    EXPECT_TRUE(boxes.empty());
+    TMessageSearch bad({"", "", ";"});
+    EXPECT_FALSE(bad.matches(entries[0]));
+    EXPECT_EQ(boxes.size(), 1u); // "Error in text entry"
+
+    boxes.clear();
+    TMessageSearch missing({"kernel", "", ""});
+    EXPECT_FALSE(missing.open(dir + "/none.MSG"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(squeeze("Couldn't read " + dir + "/none.MSG")), std::string::npos);
+}
+
+} // namespace
