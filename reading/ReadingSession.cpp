@@ -11,6 +11,7 @@
 #include "Indexer.h"
 #include "Marks.h"
 #include "Menu.h"
+#include "MessageChange.h"
 #include "MsgBox.h"
 #include "MsgList.h"
 #include "MsgListDialog.h"
@@ -111,22 +112,23 @@ bool askStartOver() {
                       mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
 
-// Takes a deleted message out of the list. The rebuilt index lists the messages after it one
-// line earlier, so their marks move up with them.
-void dropMessage(TMsgCollection& list, int64_t offset) {
-    for (ccIndex i = 0; i < list.getCount(); ++i) {
-        if (list.entry(i)->offset == offset) {
-            const int32_t gone = list.entry(i)->filePos;
-            list.atFree(i);
-            if (gone < 0) return;
-            for (ccIndex j = 0; j < list.getCount(); ++j)
-                if (list.entry(j)->filePos > gone) --list.entry(j)->filePos;
-            return;
-        }
-    }
-}
+// The area whose message list is open, while it is.
+struct TOpenArea {
+    TMsgCollection* list = nullptr;
+    int64_t runOffset = 0;
+};
+TOpenArea openArea;
+
+struct TOpenAreaScope {
+    TOpenAreaScope(TMsgCollection& list, int64_t run) { openArea = {&list, run}; }
+    ~TOpenAreaScope() { openArea = {}; }
+};
 
 } // namespace
+
+void storeOpenAreaMarks() {
+    if (openArea.list) writeMarks(bookmarkPath, *openArea.list, openArea.runOffset);
+}
 
 std::string sessionBookmarkPath(int16_t mode) {
     switch (mode) {
@@ -189,7 +191,8 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
         }
         case listDelete:
         case listEdit: {
-            int done = code == listDelete ? deleteMessage(area, entry) : editMessage(area, entry);
+            int done = code == listDelete ? deleteMessage(areas, areaIndex, entry)
+                                          : editMessage(areas, areaIndex, entry);
             if (done == -1) {
                 code = listOpen;
             } else {
@@ -327,14 +330,17 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
                     msgIndex = 0;
                     lastArea = chosen;
                 }
-                TAreaResult r = readArea(chosen, msgIndex, areas, list, "Newsgroup: ");
-                lastListCode = r.code;
-                if (r.code == listDelete && r.changeResult == 1) {
-                    dropMessage(list, r.changedOffset);
-                    const std::string name(areaName(area));
-                    area.title = areaTitle(std::max(0L, areaCount(area) - 1), name);
+                TAreaResult r;
+                {
+                    TOpenAreaScope open(list, run);
+                    r = readArea(chosen, msgIndex, areas, list, "Newsgroup: ");
                 }
-                writeMarks(bookmarkPath, list, run);
+                lastListCode = r.code;
+                // A delete or an edit stored the marks before it changed the files, and moved
+                // them with their messages: the list in memory belongs to the old file.
+                const bool changed =
+                    (r.code == listDelete || r.code == listEdit) && r.changeResult == 1;
+                if (!changed) writeMarks(bookmarkPath, list, run);
             }
         }
         // A new order: the same area again, loaded in that order, without the chooser.

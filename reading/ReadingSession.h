@@ -38,6 +38,10 @@ void readStored(TReadingPosition position);
 TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, TMsgCollection& list,
                      std::string_view titlePrefix);
 
+// Writes the marks held in memory for the area open in the session, so that a change of its
+// files (Delete and Edit Message) starts from them. Does nothing outside an open area.
+void storeOpenAreaMarks();
+
 // The bookmark file of a session over the given source (0 the packet, 1 the folders, 2 the
 // replies).
 std::string sessionBookmarkPath(int16_t mode);

@@ -37,7 +37,3 @@ void openUqwkCommands(const TAreaEntry& area);
 // its own.
 TAreaResult searchMessages(int areaIndex, TAreaCollection& areas, TMsgCollection& list,
                            const std::string& msgPath);
-
-// Delete and Edit Message: -1 when the user declined (nothing changed), 0 failed, 1 done.
-int deleteMessage(TAreaEntry& area, TIndexEntry& entry);
-int editMessage(TAreaEntry& area, TIndexEntry& entry);

@@ -1,5 +1,6 @@
 #include "SessionPicklists.h"
 
+#include "FolderList.h"
 #include "KillLists.h"
 #include "PickList.h"
 #include "SessionHooks.h"
@@ -26,9 +27,11 @@ void freeSearchPicklists() {
 void loadSessionPicklists() {
     loadSearchPicklists();
     loadKillLists();
+    loadFolderList();
 }
 
 void freeSessionPicklists() {
     freeSearchPicklists();
     releaseKillLists();
+    freeFolderList();
 }

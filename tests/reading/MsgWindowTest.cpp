@@ -70,6 +70,9 @@ TEST_F(MsgWindowTest, MarksShowInTheFirstRowAndATooLongRowStaysBlank) {
                   drv.postText("s"); // Save: the row is made again
               },
               [&](THeadlessDriver& drv) {
+                  drv.postKey(kbEsc); // the Save dialog, cancelled
+              },
+              [&](THeadlessDriver& drv) {
                   EXPECT_EQ(d.text(56, 2, 23), "1 of 1" + std::string(11, ' ') + "SAVED ");
                   drv.postKey(kbEsc);
               }});
