@@ -1,12 +1,21 @@
 #include "LaterOperations.h"
 
+#include "NewPacket.h"
 #include "ReaderApp.h"
 #include "ReadingSession.h"
+#include "ViewFile.h"
+
+int newPacket(TReaderApp& app) {
+    return newPacket(app, app.areaIndex, app.msgIndex, loadKillLists);
+}
 
 void loadKillLists() {}
 void releaseKillLists() {}
 void sendMail(TReaderApp&) {}
 void reviewReplies(TReaderApp&) {}
+void viewFile(TReaderApp& app) {
+    viewFile(static_cast<TApplication&>(app));
+}
 
 void runReadingSession(TReaderApp& app) {
     if (areaList) runReadingSession(TReadingPosition{app.areaIndex, app.msgIndex}, *areaList);

@@ -10,10 +10,10 @@
 #include "FileInDir.h"
 #include "Filename.h"
 #include "Indexer.h"
-#include "LaterOperations.h"
 #include "MsgBox.h"
 #include "PacketContents.h"
 #include "PacketState.h"
+#include "Program.h"
 #include "ReaderApp.h"
 #include "ReplyArchive.h"
 #include "SavedDirectory.h"
@@ -69,7 +69,8 @@ void moveIntoPlace(const std::string& privateDir, const std::string& workDir,
 
 // Unpacks the chosen packet and indexes it; steps after the file dialog.
 int unpackAndIndex(TApplication& app, const std::string& packet, const std::string& work,
-                   const std::string& download, int16_t& areaIndex, int16_t& msgIndex) {
+                   const std::string& download, int16_t& areaIndex, int16_t& msgIndex,
+                   void (*loadKillLists)()) {
     // The archive is looked into before anything is removed: a file that is no packet costs
     // the previous packet nothing.
     std::vector<ZipEntry> entries;
@@ -140,7 +141,7 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
         msgIndex = 0;
         freeAreaList();
         areaList = new TAreaCollection();
-        loadKillLists();
+        if (loadKillLists) loadKillLists();
         packetBookmarkPath(packet, work);
         bool indexed = indexPacket(*areaList, bookmarkPath, work, "AREAS") == 1;
         if (indexed) {
@@ -192,7 +193,7 @@ void removePacketFiles(const TAreaCollection& areas, const std::string& bookmark
     remove(bookmark, true);
 }
 
-int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex) {
+int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*loadKillLists)()) {
     std::string workSetting = setting(setup.paths.workDir);
     if (workSetting.empty()) {
         messageBox(mfError | mfOKButton, "No work directory entered in setup");
@@ -230,12 +231,8 @@ int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex) {
     if (app.execView(dialog) != cmCancel) {
         std::string packet;
         dialog->getFileName(packet);
-        result = unpackAndIndex(app, packet, work, download, areaIndex, msgIndex);
+        result = unpackAndIndex(app, packet, work, download, areaIndex, msgIndex, loadKillLists);
     }
     destroy(dialog);
     return result;
-}
-
-int newPacket(TReaderApp& app) {
-    return newPacket(app, app.areaIndex, app.msgIndex);
 }
