@@ -17,13 +17,13 @@
 #include "ReaderApp.h"
 #include "ReplyArchive.h"
 #include "SavedDirectory.h"
+#include "ScratchDirectory.h"
 #include "SetupRecord.h"
 #include "StatusWindows.h"
 #include "ZipDirectory.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,9 +113,10 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
 
     // Unpacked first into a private directory of the work directory; only plain files are then
     // moved into place, so nothing the unpacker makes can reach anywhere else.
-    std::string privateDir = work + "/.kelvara-unpackXXXXXX";
-    if (!::mkdtemp(privateDir.data())) {
-        messageBox(mfError | mfOKButton, "Couldn't create directory %s", privateDir.c_str());
+    std::string privateDir = makeScratchDirectory(work, ".kelvara-unpack");
+    if (privateDir.empty()) {
+        messageBox(mfError | mfOKButton, "Couldn't create directory %s",
+                   (work + "/.kelvara-unpackXXXXXX").c_str());
         return 1;
     }
     ChildRequest request;
@@ -124,8 +125,7 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
     int result = runChild(app, request);
     int err = errno;
     if (result >= 0) moveIntoPlace(privateDir, work, contents.take, contents.leftOut);
-    std::error_code ec;
-    std::filesystem::remove_all(privateDir, ec);
+    removeScratchDirectory(privateDir);
     if (!contents.leftOut.empty())
         messageBox(leftOutText(contents.leftOut), mfWarning | mfOKButton);
 

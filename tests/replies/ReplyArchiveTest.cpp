@@ -83,6 +83,9 @@ TEST_F(ReplyArchiveTest, PackerListsTheReplyFilesThatExistAsTheyAreSpelled) {
 TEST_F(ReplyArchiveTest, PacksExactlyTheReplyFilesEveryTimeEvenWithinTheSameSecond) {
     reply("REPLIES", "R0\tnews\tbn\n");
     reply("R0.MSG", "first news reply");
+    // Left by an interrupted packing: removed by the next one.
+    fs::create_directories(upload + "/.kelvara-zipAbC123");
+    writeFile(upload + "/.kelvara-zipAbC123/NEWS0001.REP", "half");
     // Unchanged replies are not packed.
     packReplies();
     EXPECT_FALSE(fs::exists(archive));
@@ -107,7 +110,7 @@ TEST_F(ReplyArchiveTest, PacksExactlyTheReplyFilesEveryTimeEvenWithinTheSameSeco
               (std::map<std::string, std::string>{{"REPLIES", "R0\tnews\tbn\nR1\tmail\tbn\n"},
                                                   {"R0.MSG", "first news reply, edited"},
                                                   {"R1.MSG", "a mail"}}));
-    // Nothing of the packing is left beside the archive, and our directory is where it was.
+    // Nothing of the packings is left beside the archive.
     EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1);
 }
 
