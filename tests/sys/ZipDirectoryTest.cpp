@@ -80,7 +80,9 @@ TEST_F(ZipDirectoryTest, FindsTheDirectoryPastDataInFrontAndACommentBehind) {
         fs::path p = dir / "case.zip";
         std::ofstream(p, std::ios::binary) << c.bytes;
         EXPECT_EQ(readZipDirectory(p.string(), entries), c.ok) << c.what;
-        if (!c.ok) EXPECT_EQ(errno, 0) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(errno, 0) << c.what;
+        }
     }
 }
 
