@@ -126,8 +126,12 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
     int err = errno;
     if (result >= 0) moveIntoPlace(privateDir, work, contents.take, contents.leftOut);
     removeScratchDirectory(privateDir);
-    if (!contents.leftOut.empty())
-        messageBox(leftOutText(contents.leftOut), mfWarning | mfOKButton);
+    if (!contents.leftOut.empty()) {
+        // Room for a list of names, more than a standard box has.
+        TRect r(0, 0, 64, 12);
+        r.move((app.size.x - 64) / 2, (app.size.y - 12) / 2);
+        messageBoxRect(r, leftOutText(contents.leftOut), mfWarning | mfOKButton);
+    }
 
     if (result == 1 &&
         messageBox(mfConfirmation | mfYesButton | mfNoButton,
