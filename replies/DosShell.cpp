@@ -22,5 +22,6 @@ void dosShell(TApplication& app) {
     int result = runChild(app, request, KeyPrompt::never, "Type EXIT to return...");
     // A shell that cannot be found is said so: the user asked for it and would see nothing.
     if (result == -1)
-        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s", systemErrorText(errno).c_str());
+        messageBox(mfError | mfOKButton, "Couldn't shell to Dos.\n%s",
+                   systemErrorText(errno).c_str());
 }

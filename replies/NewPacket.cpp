@@ -83,8 +83,9 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
         return 1;
     }
     PacketContents contents = choosePacketEntries(entries);
-    bool hasAreas = std::any_of(contents.take.begin(), contents.take.end(),
-                                [](const std::string& n) { return strcasecmp(n.c_str(), "AREAS") == 0; });
+    bool hasAreas =
+        std::any_of(contents.take.begin(), contents.take.end(),
+                    [](const std::string& n) { return strcasecmp(n.c_str(), "AREAS") == 0; });
     if (!hasAreas) {
         messageBox(mfError | mfOKButton, "%s\nholds no AREAS file: it is not a SOUP packet",
                    packet.c_str());
@@ -133,10 +134,9 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
         messageBoxRect(r, leftOutText(contents.leftOut), mfWarning | mfOKButton);
     }
 
-    if (result == 1 &&
-        messageBox(mfConfirmation | mfYesButton | mfNoButton,
-                   "Warning, %s may not have uncompressed correctly\nContinue?",
-                   packet.c_str()) == cmYes)
+    if (result == 1 && messageBox(mfConfirmation | mfYesButton | mfNoButton,
+                                  "Warning, %s may not have uncompressed correctly\nContinue?",
+                                  packet.c_str()) == cmYes)
         result = 0;
     if (result == 0) {
         TDialog* window = static_cast<TDialog*>(app.validView(makeIndexingWindow()));
@@ -180,7 +180,8 @@ void removePacketFiles(const TAreaCollection& areas, const std::string& bookmark
         if (path.empty()) return;
         std::string name = nameOf(path);
         struct stat dirStat {};
-        if (::stat(directoryOf(path).c_str(), &dirStat) != 0 || !sameFile(dirStat, workStat)) return;
+        if (::stat(directoryOf(path).c_str(), &dirStat) != 0 || !sameFile(dirStat, workStat))
+            return;
         if (!ownFile && isProgramFile(name)) return;
         std::string found = findFileNoCase(path);
         if (::unlink(found.c_str()) == 0 || errno == ENOENT || reported) return;

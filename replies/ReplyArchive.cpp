@@ -115,7 +115,8 @@ void packReplies() {
     int result = runChild(*static_cast<TApplication*>(TProgram::application), request);
     int err = errno;
     if (result == -1) {
-        messageBox(mfError | mfOKButton, "Dos error with %s\n%s", "zip", systemErrorText(err).c_str());
+        messageBox(mfError | mfOKButton, "Dos error with %s\n%s", "zip",
+                   systemErrorText(err).c_str());
     } else if (result == 0) {
         // What zip made must hold every reply file before it replaces the old archive.
         std::vector<std::string> members(request.argv.begin() + 2, request.argv.end());

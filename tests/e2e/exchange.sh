@@ -33,11 +33,26 @@ chmod +x "$work/bin/unzip"
 run_in_tmux "cd '$work' && PATH='$work/bin':\$PATH ./kelvara; echo exit=\$?; sleep 30"
 wait_for "F4 Read Mail" || fail "no main screen"
 
+# Waits until the screen has stayed the same for a moment.
+settle() {
+    local last now
+    last=$(screen)
+    for _ in $(seq 50); do
+        sleep 0.2
+        now=$(screen)
+        [ "$now" = "$last" ] && return 0
+        last=$now
+    done
+}
 # Chooses a packet in the New Packet dialog.
 new_packet() {
+    # A key sent the moment a reading session has ended is sometimes lost under load.
+    settle
     keys F3
-    wait_for "New Packet" || fail "F3 did not open the New Packet dialog"
-    wait_for "$1" || fail "$1 is not listed"
+    # The dialog's own lines: its title and the directory it lists.
+    wait_for "═ New Packet ═" || fail "F3 did not open the New Packet dialog for $1"
+    wait_for "$work/download/*.zip" || fail "the dialog does not list the download directory"
+    wait_for "║   $1 " || fail "$1 is not listed"
     keys "$1" Enter
 }
 

@@ -31,7 +31,8 @@ wait_for "F4 Read Mail" || fail "no main screen"
 # Opens a file with View File; waits for its window.
 view() {
     keys F5
-    wait_for "View a File" || fail "F5 did not open the View a File dialog"
+    wait_for "═ View a File ═" || fail "F5 did not open the View a File dialog"
+    wait_for "$work/*.*" || fail "the dialog does not list the program's directory"
     keys "$1" Enter
     wait_for "$work/$1" || fail "no window titled $1"
     wait_for "Alt-F3 Close Viewer" || fail "no viewer status line"
@@ -76,7 +77,7 @@ keys d
 wait_for "shell in /" || fail "the shell did not run"
 wait_for "F4 Read Mail" || fail "no main screen after the shell"
 keys F5
-wait_for "View a File" || fail "F5 did not open the dialog after the shell"
+wait_for "═ View a File ═" || fail "F5 did not open the dialog after the shell"
 wait_for "$work/*.*" || fail "the program's directory changed with the shell's"
 keys Escape
 wait_gone "View a File" || fail "Esc did not close the dialog"

@@ -36,13 +36,20 @@ TEST_F(FileViewerTest, ReadsLinesAsTextInPiecesOfAtMost256Bytes) {
         std::vector<std::string> lines;
     } cases[] = {
         {"empty file", "", {}},
-        {"600 characters", std::string(600, 'a') + "\n",
+        {"600 characters",
+         std::string(600, 'a') + "\n",
          {std::string(256, 'a'), std::string(256, 'a'), std::string(88, 'a')}},
         {"CR LF", "one\r\ntwo\r\n\r\nfour", {"one", "two", "", "four"}},
         {"a lone CR stays", "a\rb\n", {"a\rb"}},
-        {"exactly 256 then the line end", std::string(256, 'x') + "\r\nnext\n", {std::string(256, 'x'), "next"}},
-        {"a character across the cut", std::string(255, 'x') + e + "y\n", {std::string(255, 'x'), e + "y"}},
-        {"binary bytes", std::string("\x00\x01\xff\x7f\n\x1b[2J", 9), {std::string("\x00\x01\xff\x7f", 4), "\x1b[2J"}},
+        {"exactly 256 then the line end",
+         std::string(256, 'x') + "\r\nnext\n",
+         {std::string(256, 'x'), "next"}},
+        {"a character across the cut",
+         std::string(255, 'x') + e + "y\n",
+         {std::string(255, 'x'), e + "y"}},
+        {"binary bytes",
+         std::string("\x00\x01\xff\x7f\n\x1b[2J", 9),
+         {std::string("\x00\x01\xff\x7f", 4), "\x1b[2J"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;

@@ -101,16 +101,18 @@ TEST_F(NewPacketTest, AHostilePacketChangesNothingOutsideTheWorkDirectory) {
 
     EXPECT_EQ(snapshot(dir, "work"), before);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].rfind("Left out of the packet, as unsafe to unpack: ../escape.txt, ", 0), 0u) << boxes[0];
-    for (const char* name : {"link", "device", "sub/", "REPLIES", "r1.msg", "KELVARA.DAT", "folders"})
+    EXPECT_EQ(boxes[0].rfind("Left out of the packet, as unsafe to unpack: ../escape.txt, ", 0), 0u)
+        << boxes[0];
+    for (const char* name :
+         {"link", "device", "sub/", "REPLIES", "r1.msg", "KELVARA.DAT", "folders"})
         EXPECT_NE(boxes[0].find(name), std::string::npos) << name;
     // Only plain files arrived; the reply packet and the directory in the way are as they were.
     EXPECT_EQ(readFile(work + "/REPLIES"), "R1\tmail\tbn\n");
     EXPECT_EQ(readFile(work + "/R1.MSG"), "my reply");
     EXPECT_TRUE(fs::is_directory(work + "/folders"));
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"0000001.MSG", "0000001.idx", "AREAS",
-                                                     "EVIL.BKM", "KELVARA.DAT", "R1.MSG",
-                                                     "REPLIES", "evil.idx", "evil.msg", "folders"}));
+                                                     "EVIL.BKM", "KELVARA.DAT", "R1.MSG", "REPLIES",
+                                                     "evil.idx", "evil.msg", "folders"}));
     // The area whose prefix climbs out was read from the work directory.
     EXPECT_EQ(readFile(work + "/evil.msg"), kNews);
 }
@@ -149,7 +151,8 @@ TEST_F(NewPacketTest, WhatCannotBeUnpackedCostsThePreviousPacketNothing) {
     for (const Case& c : cases) {
         boxes.clear();
         EXPECT_EQ(run(c.name), 1) << c.name;
-        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(boxes,
+                  c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
         EXPECT_EQ(snapshot(dir), previous) << c.name;
         EXPECT_EQ(packetNameView->getText(), download + "/OLD.ZIP");
     }
@@ -166,13 +169,26 @@ TEST_F(NewPacketTest, TheUnpackersResultDecides) {
         std::vector<std::string> boxes;
         bool indexed;
     } cases[] = {
-        {"warning, Yes", unzip + " \"$@\"; exit 1\n", cmYes, 0,
+        {"warning, Yes",
+         unzip + " \"$@\"; exit 1\n",
+         cmYes,
+         0,
          {"Warning, " + download + "/P.ZIP may not have uncompressed correctly\nContinue?",
-          "Mail successfully unpacked. Delete packet file?"}, true},
-        {"warning, No", unzip + " \"$@\"; exit 1\n", cmNo, 1,
-         {"Warning, " + download + "/P.ZIP may not have uncompressed correctly\nContinue?"}, false},
+          "Mail successfully unpacked. Delete packet file?"},
+         true},
+        {"warning, No",
+         unzip + " \"$@\"; exit 1\n",
+         cmNo,
+         1,
+         {"Warning, " + download + "/P.ZIP may not have uncompressed correctly\nContinue?"},
+         false},
         {"failure", unzip + " \"$@\"; exit 3\n", cmNo, 3, {}, false},
-        {"missing", "", cmNo, -1, {"Dos error with unzip\n" + std::string(std::strerror(ENOENT))}, false},
+        {"missing",
+         "",
+         cmNo,
+         -1,
+         {"Dos error with unzip\n" + std::string(std::strerror(ENOENT))},
+         false},
     };
     for (const Case& c : cases) {
         fs::remove_all(work);
@@ -180,10 +196,14 @@ TEST_F(NewPacketTest, TheUnpackersResultDecides) {
         boxes.clear();
         packet("P.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
         fs::remove(bin + "/unzip");
-        if (!c.script.empty()) writeScript(bin + "/unzip", c.script);
-        else ::setenv("PATH", bin.c_str(), 1);
+        if (!c.script.empty())
+            writeScript(bin + "/unzip", c.script);
+        else
+            ::setenv("PATH", bin.c_str(), 1);
         uint16_t warningAnswer = c.warningAnswer;
-        answer = [&](const std::string& text) { return text.rfind("Warning", 0) == 0 ? warningAnswer : cmNo; };
+        answer = [&](const std::string& text) {
+            return text.rfind("Warning", 0) == 0 ? warningAnswer : cmNo;
+        };
         EXPECT_EQ(run("P.ZIP"), c.result) << c.what;
         ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
         EXPECT_EQ(boxes, c.boxes) << c.what;
@@ -221,16 +241,32 @@ TEST_F(NewPacketTest, SettingsThatStopItBeforeTheDialog) {
         bool workMade;
     } cases[] = {
         {"no work directory", "", download, cmNo, {"No work directory entered in setup"}, false},
-        {"work directory declined", dir + "/new", download, cmNo,
-         {"Work directory " + dir + "/new doesn't exist, creat now?"}, false},
-        {"work directory cannot be made", dir + "/no/new", download, cmYes,
+        {"work directory declined",
+         dir + "/new",
+         download,
+         cmNo,
+         {"Work directory " + dir + "/new doesn't exist, creat now?"},
+         false},
+        {"work directory cannot be made",
+         dir + "/no/new",
+         download,
+         cmYes,
          {"Work directory " + dir + "/no/new doesn't exist, creat now?",
-          "Couldn't create directory " + dir + "/no/new"}, false},
-        {"no download directory", dir + "/new", "", cmYes,
+          "Couldn't create directory " + dir + "/no/new"},
+         false},
+        {"no download directory",
+         dir + "/new",
+         "",
+         cmYes,
          {"Work directory " + dir + "/new doesn't exist, creat now?",
-          "No download directory entered in setup"}, true},
-        {"download directory missing", work, dir + "/none", cmYes,
-         {"Invalid directory " + dir + "/none in setup.\n" + std::strerror(ENOENT)}, true},
+          "No download directory entered in setup"},
+         true},
+        {"download directory missing",
+         work,
+         dir + "/none",
+         cmYes,
+         {"Invalid directory " + dir + "/none in setup.\n" + std::strerror(ENOENT)},
+         true},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -249,14 +285,16 @@ TEST_F(NewPacketTest, SettingsThatStopItBeforeTheDialog) {
 
 TEST(PacketContents, TakesOnlyPlainFilesWithPlainNames) {
     std::vector<ZipEntry> entries;
-    auto add = [&](const char* name, ZipEntry::Kind kind = ZipEntry::regular, bool encrypted = false) {
+    auto add = [&](const char* name, ZipEntry::Kind kind = ZipEntry::regular,
+                   bool encrypted = false) {
         entries.push_back(ZipEntry{name, kind, encrypted});
     };
     add("AREAS");
     add("0000001.MSG");
     add("0000001.MSG"); // twice in the archive, once on the command line
-    for (const char* bad : {"../x", "/abs", "a/b", "a\\b", ".hidden", "-d", "*.MSG", "we[ird]", "tab\tname",
-                            "caf\xc3\xa9", "REPLIES", "r0.msg", "Kelvara.cfg", "old.bkm"})
+    for (const char* bad :
+         {"../x", "/abs", "a/b", "a\\b", ".hidden", "-d", "*.MSG", "we[ird]", "tab\tname",
+          "caf\xc3\xa9", "REPLIES", "r0.msg", "Kelvara.cfg", "old.bkm"})
         add(bad);
     add("link", ZipEntry::symlink);
     add("node", ZipEntry::special);
@@ -266,7 +304,8 @@ TEST(PacketContents, TakesOnlyPlainFilesWithPlainNames) {
     EXPECT_EQ(c.take, (std::vector<std::string>{"AREAS", "0000001.MSG"}));
     EXPECT_EQ(c.leftOut.size(), 18u);
     EXPECT_EQ(unpackerArguments("/dl/P.ZIP", c.take, "/w/.u"),
-              (std::vector<std::string>{"unzip", "-o", "/dl/P.ZIP", "AREAS", "0000001.MSG", "-d", "/w/.u"}));
+              (std::vector<std::string>{"unzip", "-o", "/dl/P.ZIP", "AREAS", "0000001.MSG", "-d",
+                                        "/w/.u"}));
 }
 
 } // namespace

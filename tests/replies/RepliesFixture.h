@@ -14,14 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
-#include <map>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -55,19 +55,25 @@ inline std::string snapshot(const std::string& root, const std::string& skip = "
     auto escaped = [](const std::string& bytes) {
         std::string out;
         for (char c : bytes)
-            out += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+            out += c == '\n'   ? std::string("\\n")
+                   : c == '\\' ? std::string("\\\\")
+                               : std::string(1, c);
         return out;
     };
     std::vector<std::string> lines;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
         std::string rel = fs::relative(it->path(), root).string();
         if (!skip.empty() && rel == skip) {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_symlink()) lines.push_back("L " + rel + " -> " + fs::read_symlink(it->path()).string());
-        else if (it->is_directory()) lines.push_back("D " + rel);
-        else lines.push_back("F " + rel + " " + escaped(readFile(it->path().string())));
+        if (it->is_symlink())
+            lines.push_back("L " + rel + " -> " + fs::read_symlink(it->path()).string());
+        else if (it->is_directory())
+            lines.push_back("D " + rel);
+        else
+            lines.push_back("F " + rel + " " + escaped(readFile(it->path().string())));
     }
     std::sort(lines.begin(), lines.end());
     std::string out;

@@ -10,8 +10,8 @@ namespace repliestest {
 
 struct ZipMember {
     std::string name;
-    std::string data;         // a link's target for a symbolic link
-    uint32_t mode = 0100644;  // Unix mode: 0100644 a file, 0120777 a link, 040755 a directory
+    std::string data;        // a link's target for a symbolic link
+    uint32_t mode = 0100644; // Unix mode: 0100644 a file, 0120777 a link, 040755 a directory
 };
 
 inline uint32_t crc32Of(const std::string& data) {
@@ -40,10 +40,10 @@ inline std::string makeZip(const std::vector<ZipMember>& members) {
         uint32_t crc = crc32Of(m.data);
         auto size = static_cast<uint32_t>(m.data.size());
         put32(out, 0x04034b50);
-        put16(out, 10); // version needed
-        put16(out, 0);  // flags
-        put16(out, 0);  // stored
-        put16(out, 0);  // time
+        put16(out, 10);   // version needed
+        put16(out, 0);    // flags
+        put16(out, 0);    // stored
+        put16(out, 0);    // time
         put16(out, 0x21); // date: 1980-01-01
         put32(out, crc);
         put32(out, size);
