@@ -67,10 +67,18 @@ void moveIntoPlace(const std::string& privateDir, const std::string& workDir,
     }
 }
 
+// The directories of the setup as absolute paths, taken where the program stood: the file
+// dialog moves the current directory.
+struct Directories {
+    std::string work;
+    std::string download;
+    std::string upload; // empty when not set
+};
+
 // Unpacks the chosen packet and indexes it; steps after the file dialog.
-int unpackAndIndex(TApplication& app, const std::string& packet, const std::string& work,
-                   const std::string& download, int16_t& areaIndex, int16_t& msgIndex,
-                   void (*loadKillLists)()) {
+int unpackAndIndex(TApplication& app, const std::string& packet, const Directories& dirs,
+                   int16_t& areaIndex, int16_t& msgIndex, void (*loadKillLists)()) {
+    const std::string& work = dirs.work;
     // The archive is looked into before anything is removed: a file that is no packet costs
     // the previous packet nothing.
     std::vector<ZipEntry> entries;
@@ -99,8 +107,8 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
     }
 
     if (packetNameView) packetNameView->setText(packet);
-    std::string archive;
-    if (replyArchiveName(archive) && ::access(archive.c_str(), F_OK) == 0) {
+    std::string archive = replyArchivePath(packet, dirs.upload);
+    if (::access(archive.c_str(), F_OK) == 0) {
         TRect r(0, 0, 42, 10);
         r.move((app.size.x - 42) / 2, (app.size.y - 10) / 2);
         std::string text = "A reply packet (" + archive +
@@ -122,7 +130,7 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
     }
     ChildRequest request;
     request.argv = unpackerArguments(packet, contents.take, privateDir);
-    request.cwd = download;
+    request.cwd = dirs.download;
     int result = runChild(app, request);
     int err = errno;
     if (result >= 0) moveIntoPlace(privateDir, work, contents.take, contents.leftOut);
@@ -214,16 +222,15 @@ int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*l
         }
     }
     SavedDirectory saved;
-    // The directories as they were meant from where the program stands: the file dialog and the
-    // unpacker run elsewhere.
-    std::string work = absolutePath(workSetting);
     std::string downloadSetting = setting(setup.paths.downloadDir);
     if (downloadSetting.empty()) {
         messageBox(mfError | mfOKButton, "No download directory entered in setup");
         return 1;
     }
-    std::string download = absolutePath(downloadSetting);
-    if (::chdir(download.c_str()) != 0) {
+    std::string uploadSetting = setting(setup.paths.uploadDir);
+    Directories dirs{absolutePath(workSetting), absolutePath(downloadSetting),
+                     uploadSetting.empty() ? std::string() : absolutePath(uploadSetting)};
+    if (::chdir(dirs.download.c_str()) != 0) {
         messageBox(mfError | mfOKButton, "Invalid directory %s in setup.\n%s",
                    downloadSetting.c_str(), systemErrorText(errno).c_str());
         return 1;
@@ -236,7 +243,10 @@ int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*l
     if (app.execView(dialog) != cmCancel) {
         std::string packet;
         dialog->getFileName(packet);
-        result = unpackAndIndex(app, packet, work, download, areaIndex, msgIndex, loadKillLists);
+        // Back where the program stands before anything else runs: what reads the setup's
+        // directories (the kill lists, for one) takes relative ones from here.
+        saved.restore();
+        result = unpackAndIndex(app, packet, dirs, areaIndex, msgIndex, loadKillLists);
     }
     destroy(dialog);
     return result;

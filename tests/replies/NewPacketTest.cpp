@@ -9,6 +9,7 @@
 #include "NewPacket.h"
 #include "PacketContents.h"
 #include "PacketState.h"
+#include "SavedDirectory.h"
 
 #include <cerrno>
 #include <cstring>
@@ -229,6 +230,22 @@ TEST_F(NewPacketTest, AsksAboutAnOldReplyArchiveAndThePacketFile) {
         EXPECT_EQ(fs::exists(upload + "/NEWS.REP"), yes == cmNo);
         EXPECT_EQ(fs::exists(download + "/NEWS.ZIP"), yes == cmNo);
     }
+}
+
+TEST_F(NewPacketTest, RelativeDirectoriesMeanWhereTheProgramStands) {
+    SavedDirectory back;
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    here = dir;
+    setField(setup.paths.workDir, "work");
+    setField(setup.paths.downloadDir, "download");
+    setField(setup.paths.uploadDir, "upload");
+    packet("NEWS.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
+    writeFile(upload + "/NEWS.REP", "old replies");
+    answer = [](const std::string&) { return cmNo; };
+    EXPECT_EQ(run("NEWS.ZIP"), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("A reply packet (" + upload + "/NEWS.REP)", 0), 0u) << boxes[0];
+    EXPECT_TRUE(fs::exists(work + "/0000001.idx"));
 }
 
 TEST_F(NewPacketTest, SettingsThatStopItBeforeTheDialog) {
