@@ -25,6 +25,12 @@ std::string currentDirectory() {
 }
 
 const std::string kAreas = "0000001\tcomp.test\tun\n";
+
+// Where the kill lists were loaded from: relative settings are read from the current directory.
+std::string killListsLoadedIn;
+void loadKillListsHere() {
+    killListsLoadedIn = currentDirectory();
+}
 const std::string kNews = "#! rnews 41\nFrom: a@b\nSubject: hello\n\nA message.\n";
 
 struct NewPacketTest : ExchangeTest {
@@ -41,7 +47,7 @@ struct NewPacketTest : ExchangeTest {
     }
     int run(const std::string& name) {
         choices = name.empty() ? std::vector<std::string>{} : std::vector<std::string>{name};
-        int result = newPacket(app, areaIndex, msgIndex, nullptr);
+        int result = newPacket(app, areaIndex, msgIndex, loadKillListsHere);
         EXPECT_EQ(currentDirectory(), here) << "the current directory moved";
         return result;
     }
@@ -57,7 +63,9 @@ struct NewPacketTest : ExchangeTest {
 TEST_F(NewPacketTest, UnpacksIndexesAndRecordsThePacket) {
     packet("NEWS0001.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
     answer = [](const std::string&) { return cmNo; }; // keep the packet file
+    killListsLoadedIn.clear();
     EXPECT_EQ(run("NEWS0001.ZIP"), 0);
+    EXPECT_EQ(killListsLoadedIn, here);
     EXPECT_EQ(boxes, std::vector<std::string>{"Mail successfully unpacked. Delete packet file?"});
     EXPECT_EQ(dialogDirectory, download + "/");
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"0000001.MSG", "0000001.idx", "AREAS",
