@@ -22,8 +22,10 @@
 #include "StatusWindows.h"
 #include "ZipDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
