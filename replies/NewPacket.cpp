@@ -137,16 +137,19 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
     int err = errno;
     if (result >= 0) moveIntoPlace(privateDir, work, contents.take, contents.leftOut);
     removeScratchDirectory(privateDir);
-    if (!contents.leftOut.empty()) {
-        // Room for a list of names, more than a standard box has.
-        TRect r(0, 0, 64, 12);
-        r.move((app.size.x - 64) / 2, (app.size.y - 12) / 2);
-        messageBoxRect(r, leftOutText(contents.leftOut), mfWarning | mfOKButton);
-    }
+    // Boxes that name files get room for a long path, more than a standard box has.
+    auto wideBox = [&](int height) {
+        TRect r(0, 0, 64, height);
+        r.move((app.size.x - 64) / 2, (app.size.y - height) / 2);
+        return r;
+    };
+    if (!contents.leftOut.empty())
+        messageBoxRect(wideBox(12), leftOutText(contents.leftOut), mfWarning | mfOKButton);
 
-    if (result == 1 && messageBox(mfConfirmation | mfYesButton | mfNoButton,
-                                  "Warning, %s may not have uncompressed correctly\nContinue?",
-                                  packet.c_str()) == cmYes)
+    if (result == 1 &&
+        messageBoxRect(wideBox(9),
+                       "Warning, " + packet + " may not have uncompressed correctly\nContinue?",
+                       mfConfirmation | mfYesButton | mfNoButton) == cmYes)
         result = 0;
     if (result == 0) {
         TDialog* window = static_cast<TDialog*>(app.validView(makeIndexingWindow()));

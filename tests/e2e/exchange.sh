@@ -91,7 +91,8 @@ echo 1 > "$work/unzip-exit"
 new_packet OLD.ZIP
 wait_for "Hit any key to continue" || fail "no key prompt after unzip's warning exit"
 keys Space
-wait_for "may not have uncompressed" || fail "no warning question"
+wait_for "uncompressed correctly" || fail "no warning question"
+screen | grep -qF "Continue?" || fail "the warning question does not show Continue?"
 keys y
 wait_for "Mail successfully unpacked. Delete" || fail "Yes to the warning did not index"
 keys n
