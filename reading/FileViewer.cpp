@@ -22,7 +22,8 @@ size_t takeLinePiece(std::string_view text, std::string& piece) {
     }
     size_t taken = length;
     // "\r\n" after a full piece ends the line too.
-    if (taken < text.size() && text[taken] == '\r' && taken + 1 < text.size() && text[taken + 1] == '\n')
+    if (taken < text.size() && text[taken] == '\r' && taken + 1 < text.size() &&
+        text[taken + 1] == '\n')
         ++taken;
     if (taken < text.size() && text[taken] == '\n') {
         ++taken;

@@ -13,9 +13,9 @@
 constexpr size_t maxViewerLine = 256;
 
 // Splits off the next line piece from 'text' (the unread bytes, at least maxViewerLine + 2 of them
-// unless the file ends sooner): at most maxViewerLine bytes, never inside a UTF-8 character, stopping before a newline.
-// The newline after the piece is taken with it, and a carriage return before that newline is
-// dropped. Returns the number of bytes taken; 0 only when 'text' is empty.
+// unless the file ends sooner): at most maxViewerLine bytes, never inside a UTF-8 character,
+// stopping before a newline. The newline after the piece is taken with it, and a carriage return
+// before that newline is dropped. Returns the number of bytes taken; 0 only when 'text' is empty.
 size_t takeLinePiece(std::string_view text, std::string& piece);
 
 class TFileViewer : public TScroller {

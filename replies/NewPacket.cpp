@@ -10,20 +10,22 @@
 #include "FileInDir.h"
 #include "Filename.h"
 #include "Indexer.h"
-#include "LaterOperations.h"
 #include "MsgBox.h"
 #include "PacketContents.h"
 #include "PacketState.h"
+#include "Program.h"
 #include "ReaderApp.h"
 #include "ReplyArchive.h"
 #include "SavedDirectory.h"
+#include "ScratchDirectory.h"
 #include "SetupRecord.h"
 #include "StatusWindows.h"
 #include "ZipDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,9 +69,18 @@ void moveIntoPlace(const std::string& privateDir, const std::string& workDir,
     }
 }
 
+// The directories of the setup as absolute paths, taken where the program stood: the file
+// dialog moves the current directory.
+struct Directories {
+    std::string work;
+    std::string download;
+    std::string upload; // empty when not set
+};
+
 // Unpacks the chosen packet and indexes it; steps after the file dialog.
-int unpackAndIndex(TApplication& app, const std::string& packet, const std::string& work,
-                   const std::string& download, int16_t& areaIndex, int16_t& msgIndex) {
+int unpackAndIndex(TApplication& app, const std::string& packet, const Directories& dirs,
+                   int16_t& areaIndex, int16_t& msgIndex, void (*loadKillLists)()) {
+    const std::string& work = dirs.work;
     // The archive is looked into before anything is removed: a file that is no packet costs
     // the previous packet nothing.
     std::vector<ZipEntry> entries;
@@ -82,8 +93,9 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
         return 1;
     }
     PacketContents contents = choosePacketEntries(entries);
-    bool hasAreas = std::any_of(contents.take.begin(), contents.take.end(),
-                                [](const std::string& n) { return strcasecmp(n.c_str(), "AREAS") == 0; });
+    bool hasAreas =
+        std::any_of(contents.take.begin(), contents.take.end(),
+                    [](const std::string& n) { return strcasecmp(n.c_str(), "AREAS") == 0; });
     if (!hasAreas) {
         messageBox(mfError | mfOKButton, "%s\nholds no AREAS file: it is not a SOUP packet",
                    packet.c_str());
@@ -97,8 +109,8 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
     }
 
     if (packetNameView) packetNameView->setText(packet);
-    std::string archive;
-    if (replyArchiveName(archive) && ::access(archive.c_str(), F_OK) == 0) {
+    std::string archive = replyArchivePath(packet, dirs.upload);
+    if (::access(archive.c_str(), F_OK) == 0) {
         TRect r(0, 0, 42, 10);
         r.move((app.size.x - 42) / 2, (app.size.y - 10) / 2);
         std::string text = "A reply packet (" + archive +
@@ -112,26 +124,32 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
 
     // Unpacked first into a private directory of the work directory; only plain files are then
     // moved into place, so nothing the unpacker makes can reach anywhere else.
-    std::string privateDir = work + "/.kelvara-unpackXXXXXX";
-    if (!::mkdtemp(privateDir.data())) {
-        messageBox(mfError | mfOKButton, "Couldn't create directory %s", privateDir.c_str());
+    std::string privateDir = makeScratchDirectory(work, ".kelvara-unpack");
+    if (privateDir.empty()) {
+        messageBox(mfError | mfOKButton, "Couldn't create directory %s",
+                   (work + "/.kelvara-unpackXXXXXX").c_str());
         return 1;
     }
     ChildRequest request;
     request.argv = unpackerArguments(packet, contents.take, privateDir);
-    request.cwd = download;
+    request.cwd = dirs.download;
     int result = runChild(app, request);
     int err = errno;
     if (result >= 0) moveIntoPlace(privateDir, work, contents.take, contents.leftOut);
-    std::error_code ec;
-    std::filesystem::remove_all(privateDir, ec);
+    removeScratchDirectory(privateDir);
+    // Boxes that name files get room for a long path, more than a standard box has.
+    auto wideBox = [&](int height) {
+        TRect r(0, 0, 64, height);
+        r.move((app.size.x - 64) / 2, (app.size.y - height) / 2);
+        return r;
+    };
     if (!contents.leftOut.empty())
-        messageBox(leftOutText(contents.leftOut), mfWarning | mfOKButton);
+        messageBoxRect(wideBox(12), leftOutText(contents.leftOut), mfWarning | mfOKButton);
 
     if (result == 1 &&
-        messageBox(mfConfirmation | mfYesButton | mfNoButton,
-                   "Warning, %s may not have uncompressed correctly\nContinue?",
-                   packet.c_str()) == cmYes)
+        messageBoxRect(wideBox(9),
+                       "Warning, " + packet + " may not have uncompressed correctly\nContinue?",
+                       mfConfirmation | mfYesButton | mfNoButton) == cmYes)
         result = 0;
     if (result == 0) {
         TDialog* window = static_cast<TDialog*>(app.validView(makeIndexingWindow()));
@@ -140,7 +158,7 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const std::stri
         msgIndex = 0;
         freeAreaList();
         areaList = new TAreaCollection();
-        loadKillLists();
+        if (loadKillLists) loadKillLists();
         packetBookmarkPath(packet, work);
         bool indexed = indexPacket(*areaList, bookmarkPath, work, "AREAS") == 1;
         if (indexed) {
@@ -175,7 +193,8 @@ void removePacketFiles(const TAreaCollection& areas, const std::string& bookmark
         if (path.empty()) return;
         std::string name = nameOf(path);
         struct stat dirStat {};
-        if (::stat(directoryOf(path).c_str(), &dirStat) != 0 || !sameFile(dirStat, workStat)) return;
+        if (::stat(directoryOf(path).c_str(), &dirStat) != 0 || !sameFile(dirStat, workStat))
+            return;
         if (!ownFile && isProgramFile(name)) return;
         std::string found = findFileNoCase(path);
         if (::unlink(found.c_str()) == 0 || errno == ENOENT || reported) return;
@@ -192,7 +211,7 @@ void removePacketFiles(const TAreaCollection& areas, const std::string& bookmark
     remove(bookmark, true);
 }
 
-int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex) {
+int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*loadKillLists)()) {
     std::string workSetting = setting(setup.paths.workDir);
     if (workSetting.empty()) {
         messageBox(mfError | mfOKButton, "No work directory entered in setup");
@@ -208,16 +227,15 @@ int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex) {
         }
     }
     SavedDirectory saved;
-    // The directories as they were meant from where the program stands: the file dialog and the
-    // unpacker run elsewhere.
-    std::string work = absolutePath(workSetting);
     std::string downloadSetting = setting(setup.paths.downloadDir);
     if (downloadSetting.empty()) {
         messageBox(mfError | mfOKButton, "No download directory entered in setup");
         return 1;
     }
-    std::string download = absolutePath(downloadSetting);
-    if (::chdir(download.c_str()) != 0) {
+    std::string uploadSetting = setting(setup.paths.uploadDir);
+    Directories dirs{absolutePath(workSetting), absolutePath(downloadSetting),
+                     uploadSetting.empty() ? std::string() : absolutePath(uploadSetting)};
+    if (::chdir(dirs.download.c_str()) != 0) {
         messageBox(mfError | mfOKButton, "Invalid directory %s in setup.\n%s",
                    downloadSetting.c_str(), systemErrorText(errno).c_str());
         return 1;
@@ -230,12 +248,11 @@ int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex) {
     if (app.execView(dialog) != cmCancel) {
         std::string packet;
         dialog->getFileName(packet);
-        result = unpackAndIndex(app, packet, work, download, areaIndex, msgIndex);
+        // Back where the program stands before anything else runs: what reads the setup's
+        // directories (the kill lists, for one) takes relative ones from here.
+        saved.restore();
+        result = unpackAndIndex(app, packet, dirs, areaIndex, msgIndex, loadKillLists);
     }
     destroy(dialog);
     return result;
-}
-
-int newPacket(TReaderApp& app) {
-    return newPacket(app, app.areaIndex, app.msgIndex);
 }

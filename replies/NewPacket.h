@@ -11,11 +11,12 @@ class TAreaCollection;
 // The command for the application's reading position (set to the start of the new packet). 0
 // when a packet was unpacked and indexed; otherwise 1 (nothing done, or indexing failed), the
 // unpacker's exit code, or -1 when it could not be started. The current directory is the same
-// afterwards on every path. The kill lists are loaded for the indexer and left loaded.
-int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex);
+// afterwards on every path. 'loadKillLists' loads the kill lists for the indexer's kill test
+// just before indexing; they stay loaded for the caller to release.
+int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*loadKillLists)());
 
 // Removes the files of the packet whose areas are given (message and index files, AREAS) and its
 // bookmark file, only where they lie in the work directory and are not the program's own files.
-// A file already gone is no failure; the first other failure is reported. 
+// A file already gone is no failure; the first other failure is reported.
 void removePacketFiles(const TAreaCollection& areas, const std::string& bookmark,
                        const std::string& workDir);

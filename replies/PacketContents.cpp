@@ -60,7 +60,7 @@ std::string leftOutText(const std::vector<std::string>& names) {
         for (char c : n)
             clean += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
         if (clean.size() > 60) clean = cutText(clean, 57) + "...";
-        if (!list.empty() && list.size() + clean.size() > 160) break;
+        if (!list.empty() && list.size() + clean.size() > 240) break;
         list += (list.empty() ? "" : ", ") + clean;
         ++shown;
     }

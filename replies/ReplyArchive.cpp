@@ -9,6 +9,7 @@
 #include "Program.h"
 #include "ReaderApp.h"
 #include "SavedDirectory.h"
+#include "ScratchDirectory.h"
 #include "SetupRecord.h"
 #include "ZipDirectory.h"
 
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,14 +34,6 @@ bool fileExists(const std::string& path) {
 
 std::string baseName(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
-}
-
-// A private directory beside the archive for the new one: the same file system, so the rename
-// into place is atomic, and a name no other run uses.
-std::string makeScratchDirectory(const std::string& archive) {
-    std::string pattern = archive.substr(0, archive.find_last_of('/') + 1) + ".kelvara-zipXXXXXX";
-    if (!::mkdtemp(pattern.data())) return {};
-    return pattern;
 }
 
 // Whether the archive holds exactly the names, in any order.
@@ -105,7 +97,11 @@ void packReplies() {
 
     // zip runs in the work directory, so every path it is given must not depend on ours.
     archive = absolutePath(archive);
-    std::string scratch = makeScratchDirectory(archive);
+    // The new archive is made beside the old one: the same file system, so the rename into
+    // place is atomic.
+    size_t slash = archive.find_last_of('/');
+    std::string scratch =
+        makeScratchDirectory(slash == 0 ? "/" : archive.substr(0, slash), ".kelvara-zip");
     if (scratch.empty()) {
         messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
                    systemErrorText(errno).c_str());
@@ -119,7 +115,8 @@ void packReplies() {
     int result = runChild(*static_cast<TApplication*>(TProgram::application), request);
     int err = errno;
     if (result == -1) {
-        messageBox(mfError | mfOKButton, "Dos error with %s\n%s", "zip", systemErrorText(err).c_str());
+        messageBox(mfError | mfOKButton, "Dos error with %s\n%s", "zip",
+                   systemErrorText(err).c_str());
     } else if (result == 0) {
         // What zip made must hold every reply file before it replaces the old archive.
         std::vector<std::string> members(request.argv.begin() + 2, request.argv.end());
@@ -135,8 +132,7 @@ void packReplies() {
             messageBox(mfInformation | mfOKButton, "Replies zipped into %s", archive.c_str());
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
+    removeScratchDirectory(scratch);
 }
 
 void dropSentReplies() {

@@ -11,16 +11,19 @@ std::vector<std::string> editorCommand(const std::string& setting) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < setting.size()) {
-        while (i < setting.size() && (setting[i] == ' ' || setting[i] == '\t')) ++i;
+        while (i < setting.size() && (setting[i] == ' ' || setting[i] == '\t'))
+            ++i;
         size_t start = i;
-        while (i < setting.size() && setting[i] != ' ' && setting[i] != '\t') ++i;
+        while (i < setting.size() && setting[i] != ' ' && setting[i] != '\t')
+            ++i;
         if (i > start) words.push_back(setting.substr(start, i - start));
     }
     return words;
 }
 
 bool runEditor(TApplication& app, const std::string& path) {
-    std::string setting(setup.paths.editorPath, strnlen(setup.paths.editorPath, sizeof setup.paths.editorPath));
+    std::string setting(setup.paths.editorPath,
+                        strnlen(setup.paths.editorPath, sizeof setup.paths.editorPath));
     ChildRequest request;
     request.argv = editorCommand(setting);
     if (request.argv.empty()) {

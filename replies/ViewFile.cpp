@@ -4,8 +4,7 @@
 #include "DeskTop.h"
 #include "FileDialog.h"
 #include "FileViewerWindow.h"
-#include "LaterOperations.h"
-#include "ReaderApp.h"
+#include "Program.h"
 #include "SavedDirectory.h"
 
 void viewFile(TApplication& app) {
@@ -24,8 +23,4 @@ void viewFile(TApplication& app) {
         window->helpCtx = hcFileViewer;
         TProgram::deskTop->insert(window);
     }
-}
-
-void viewFile(TReaderApp& app) {
-    viewFile(static_cast<TApplication&>(app));
 }

@@ -42,7 +42,9 @@ TEST_F(ChildFrameTest, HandsTheTerminalOverAndBackWhateverTheChildDoes) {
         EXPECT_EQ(d.suspendCount(), suspends + 1) << c.argv[0];
         EXPECT_EQ(d.resumeCount(), resumes + 1) << c.argv[0];
         EXPECT_EQ(currentDirectory(), here) << c.argv[0];
-        if (c.result >= 0) EXPECT_EQ(readFile(dir + "/pwd"), work + "\n");
+        if (c.result >= 0) {
+            EXPECT_EQ(readFile(dir + "/pwd"), work + "\n");
+        }
     }
     EXPECT_TRUE(boxes.empty());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Dialog.h"
+#include "FileDialog.h"
 #include "Filename.h"
 #include "HeadlessDriver.h"
 #include "Program.h"
@@ -13,14 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
-#include <map>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -47,18 +48,35 @@ inline void setField(char (&field)[80], const std::string& text) {
     std::snprintf(field, sizeof field, "%s", text.c_str());
 }
 
-// Every file below a directory with its bytes, and every link with its target, by relative path:
-// two snapshots are equal only when nothing in the tree changed.
-inline std::string snapshot(const std::string& root) {
-    std::string out;
+// Every file below a directory with its bytes, and every link with its target, one line each by
+// relative path: two snapshots are equal only when nothing in the tree changed. A subdirectory
+// named 'skip' is left out.
+inline std::string snapshot(const std::string& root, const std::string& skip = "") {
+    auto escaped = [](const std::string& bytes) {
+        std::string out;
+        for (char c : bytes)
+            out += c == '\n'   ? std::string("\\n")
+                   : c == '\\' ? std::string("\\\\")
+                               : std::string(1, c);
+        return out;
+    };
     std::vector<std::string> lines;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
         std::string rel = fs::relative(it->path(), root).string();
-        if (it->is_symlink()) lines.push_back("L " + rel + " -> " + fs::read_symlink(it->path()).string());
-        else if (it->is_directory()) lines.push_back("D " + rel);
-        else lines.push_back("F " + rel + " " + readFile(it->path().string()));
+        if (!skip.empty() && rel == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink())
+            lines.push_back("L " + rel + " -> " + fs::read_symlink(it->path()).string());
+        else if (it->is_directory())
+            lines.push_back("D " + rel);
+        else
+            lines.push_back("F " + rel + " " + escaped(readFile(it->path().string())));
     }
     std::sort(lines.begin(), lines.end());
+    std::string out;
     for (auto& l : lines)
         out += l + "\n";
     return out;
@@ -85,6 +103,10 @@ struct ExchangeTest : ::testing::Test {
     // button when it gives 0).
     std::vector<std::string> boxes;
     std::function<uint16_t(const std::string&)> answer;
+    // What a file dialog is given each time it waits: the next name typed and Enter; Cancel
+    // when none is left. 'dialogDirectory' is where the dialog was when it last waited.
+    std::vector<std::string> choices;
+    std::string dialogDirectory;
 
     ExchangeTest() {
         char name[] = "/tmp/kvexchXXXXXX";
@@ -112,6 +134,17 @@ struct ExchangeTest : ::testing::Test {
     }
 
     void answerBox(THeadlessDriver& drv) {
+        if (auto* files = dynamic_cast<TFileDialog*>(TView::TheTopView)) {
+            dialogDirectory = files->directory;
+            if (choices.empty()) {
+                drv.postEvent(TEvent::command(cmCancel));
+            } else {
+                drv.postText(choices.front());
+                drv.postKey(0x1C0D);
+                choices.erase(choices.begin());
+            }
+            return;
+        }
         std::string text = boxText();
         if (text.empty()) {
             ADD_FAILURE() << "waiting for input with no message box in front";

@@ -35,7 +35,9 @@ struct ReplyArchiveTest : ExchangeTest {
 
     ReplyArchiveTest() { packetNameView->setText(download + "/NEWS0001.ZIP"); }
 
-    void reply(const std::string& name, const std::string& bytes) { writeFile(work + "/" + name, bytes); }
+    void reply(const std::string& name, const std::string& bytes) {
+        writeFile(work + "/" + name, bytes);
+    }
 
     // The members of the archive, and each member's bytes as unzip gives them back.
     std::map<std::string, std::string> unpacked() {
@@ -67,7 +69,8 @@ TEST_F(ReplyArchiveTest, PackerListsTheReplyFilesThatExistAsTheyAreSpelled) {
         std::vector<std::string> args;
     } cases[] = {
         {{"REPLIES", "R1.MSG"}, {"zip", "A.REP", "REPLIES", "R1.MSG"}},
-        {{"REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"}, {"zip", "A.REP", "REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"}},
+        {{"REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"},
+         {"zip", "A.REP", "REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"}},
         {{"replies", "r2.msg", "R3.MSG"}, {"zip", "A.REP", "replies", "r2.msg"}},
         {{}, {"zip", "A.REP"}},
     };
@@ -83,6 +86,9 @@ TEST_F(ReplyArchiveTest, PackerListsTheReplyFilesThatExistAsTheyAreSpelled) {
 TEST_F(ReplyArchiveTest, PacksExactlyTheReplyFilesEveryTimeEvenWithinTheSameSecond) {
     reply("REPLIES", "R0\tnews\tbn\n");
     reply("R0.MSG", "first news reply");
+    // Left by an interrupted packing: removed by the next one.
+    fs::create_directories(upload + "/.kelvara-zipAbC123");
+    writeFile(upload + "/.kelvara-zipAbC123/NEWS0001.REP", "half");
     // Unchanged replies are not packed.
     packReplies();
     EXPECT_FALSE(fs::exists(archive));
@@ -107,7 +113,7 @@ TEST_F(ReplyArchiveTest, PacksExactlyTheReplyFilesEveryTimeEvenWithinTheSameSeco
               (std::map<std::string, std::string>{{"REPLIES", "R0\tnews\tbn\nR1\tmail\tbn\n"},
                                                   {"R0.MSG", "first news reply, edited"},
                                                   {"R1.MSG", "a mail"}}));
-    // Nothing of the packing is left beside the archive, and our directory is where it was.
+    // Nothing of the packings is left beside the archive.
     EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1);
 }
 
@@ -130,20 +136,24 @@ TEST_F(ReplyArchiveTest, AFailedPackingLeavesTheOldArchiveAndTheFlag) {
     } cases[] = {
         {"zip fails", "exit 12\n", ""},
         {"zip leaves a file out", leaveOut.c_str(), "Unable to zip up replies into "},
-        {"zip writes half an archive", "printf 'PK\\003\\004' > \"$2\"\n", "Unable to zip up replies into "},
+        {"zip writes half an archive", "printf 'PK\\003\\004' > \"$2\"\n",
+         "Unable to zip up replies into "},
         {"zip is missing", nullptr, "Dos error with zip\n"},
     };
     for (const Case& c : cases) {
         boxes.clear();
         fs::remove(bin + "/zip");
-        if (c.zip) writeScript(bin + "/zip", c.zip);
-        else ::setenv("PATH", bin.c_str(), 1);
+        if (c.zip)
+            writeScript(bin + "/zip", c.zip);
+        else
+            ::setenv("PATH", bin.c_str(), 1);
         repliesChanged = true;
         packReplies();
         ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
         EXPECT_TRUE(repliesChanged) << c.what;
         EXPECT_EQ(readFile(archive), before) << c.what;
-        EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1)
+            << c.what;
         if (*c.box) {
             ASSERT_EQ(boxes.size(), 1u) << c.what;
             EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << c.what << ": " << boxes[0];

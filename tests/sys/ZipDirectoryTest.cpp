@@ -1,7 +1,7 @@
 // The entries of ZIP archives made by the real zip: names and kinds as unpacking would make
 // them, archives with data in front or a comment behind, and bytes that are no archive.
-#include "ChildProcess.h"
 #include "ZipDirectory.h"
+#include "ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ TEST_F(ZipDirectoryTest, ListsNamesAndKinds) {
 TEST_F(ZipDirectoryTest, FindsTheDirectoryPastDataInFrontAndACommentBehind) {
     std::string zipped = slurp(zip({"AREAS"}));
     // The end record's comment length (its last two bytes) made to cover an appended comment.
-    std::string commented = zipped.substr(0, zipped.size() - 2) + std::string("\x05\x00", 2) + "hello";
+    std::string commented =
+        zipped.substr(0, zipped.size() - 2) + std::string("\x05\x00", 2) + "hello";
     struct Case {
         const char* what;
         std::string bytes;
@@ -80,7 +81,9 @@ TEST_F(ZipDirectoryTest, FindsTheDirectoryPastDataInFrontAndACommentBehind) {
         fs::path p = dir / "case.zip";
         std::ofstream(p, std::ios::binary) << c.bytes;
         EXPECT_EQ(readZipDirectory(p.string(), entries), c.ok) << c.what;
-        if (!c.ok) EXPECT_EQ(errno, 0) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(errno, 0) << c.what;
+        }
     }
 }
 

@@ -1,0 +1,118 @@
+// The file viewer: lines read as text in pieces of at most 256 bytes, the window over the
+// desktop, two windows on one file each on its own, and files that cannot be read.
+#include "ReadingFixture.h"
+
+#include "DeskTop.h"
+#include "FileViewer.h"
+#include "FileViewerWindow.h"
+#include "Keys.h"
+#include "Memory.h"
+#include "StaticText.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using namespace readingtest;
+
+struct FileViewerTest : ScreenTest {
+    std::string path = dir + "/text";
+
+    std::vector<std::string> linesOf(const std::string& bytes) {
+        writeFile(path, bytes);
+        TFileViewerWindow window(path);
+        EXPECT_TRUE(window.viewer->valid(cmValid));
+        EXPECT_EQ(window.viewer->limit.y, static_cast<int>(window.viewer->fileLines.size()));
+        return window.viewer->fileLines;
+    }
+};
+
+TEST_F(FileViewerTest, ReadsLinesAsTextInPiecesOfAtMost256Bytes) {
+    const std::string e = "\xc3\xa9"; // two bytes of UTF-8
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"600 characters",
+         std::string(600, 'a') + "\n",
+         {std::string(256, 'a'), std::string(256, 'a'), std::string(88, 'a')}},
+        {"CR LF", "one\r\ntwo\r\n\r\nfour", {"one", "two", "", "four"}},
+        {"a lone CR stays", "a\rb\n", {"a\rb"}},
+        {"exactly 256 then the line end",
+         std::string(256, 'x') + "\r\nnext\n",
+         {std::string(256, 'x'), "next"}},
+        {"a character across the cut",
+         std::string(255, 'x') + e + "y\n",
+         {std::string(255, 'x'), e + "y"}},
+        {"binary bytes",
+         std::string("\x00\x01\xff\x7f\n\x1b[2J", 9),
+         {std::string("\x00\x01\xff\x7f", 4), "\x1b[2J"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
+}
+
+TEST_F(FileViewerTest, AWindowOverTheDesktopShowsTheFileFromTheScrollOffset) {
+    writeFile(path, "first line\n\tsecond\x01\n" + std::string(300, 'z') + "\n");
+    auto* window = new TFileViewerWindow(path);
+    TProgram::deskTop->insert(window);
+    EXPECT_EQ(window->getBounds(), TProgram::deskTop->getExtent());
+    EXPECT_EQ(window->title, path);
+    EXPECT_TRUE(window->options & ofTileable);
+    TFileViewer& v = *window->viewer;
+    EXPECT_EQ(v.limit, (TPoint{256, 4}));
+    app.redrawScreen();
+    // Row 1 of the screen is the frame; the text starts one column in, on row 2.
+    EXPECT_EQ(d.text(1, 2, 12), "first line  ");
+    EXPECT_EQ(d.charAt(1, 3), U'\u25CB'); // a tab shows as its one glyph
+    EXPECT_EQ(d.charAt(8, 3), U'\u263A'); // and so does ^A
+    v.scrollTo(3, 0);
+    app.redrawScreen();
+    EXPECT_EQ(d.text(1, 2, 8), "st line ");
+    EXPECT_EQ(d.text(1, 3, 6), "cond\u263A ");
+    EXPECT_EQ(d.text(1, 4, 3), "zzz");
+    window->close();
+}
+
+TEST_F(FileViewerTest, TwoWindowsOnOneFileScrollEachOnItsOwn) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    writeFile(path, text);
+    auto* one = new TFileViewerWindow(path);
+    auto* two = new TFileViewerWindow(path);
+    TProgram::deskTop->insert(one);
+    TProgram::deskTop->insert(two);
+    EXPECT_EQ(two->number, one->number + 1);
+    d.postKey(kbPgDn); // to the window in front
+    d.onEmpty = [](THeadlessDriver& drv) { drv.postEvent(TEvent::command(cmQuit)); };
+    app.run();
+    EXPECT_GT(two->viewer->delta.y, 0);
+    EXPECT_EQ(one->viewer->delta.y, 0);
+    EXPECT_EQ(one->viewer->fileLines, two->viewer->fileLines);
+}
+
+TEST_F(FileViewerTest, AFileThatCannotBeOpenedIsReportedAndLeavesNoWindow) {
+    std::string shown;
+    d.onEmpty = [&](THeadlessDriver& drv) {
+        if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView))
+            box->forEach([&](TView* v) {
+                if (auto* s = dynamic_cast<TStaticText*>(v)) shown = s->text;
+            });
+        drv.postKey(kbEnter);
+    };
+    EXPECT_EQ(app.validView(new TFileViewerWindow(dir + "/none")), nullptr);
+    EXPECT_EQ(shown, "Unable to open " + dir + "/none\n" + std::strerror(ENOENT));
+}
+
+TEST_F(FileViewerTest, LowMemoryStopsReadingAndKeepsWhatWasRead) {
+    setLowMemoryForTest(true);
+    auto lines = linesOf("one\ntwo\n");
+    setLowMemoryForTest(false);
+    EXPECT_TRUE(lines.empty());
+}
+
+} // namespace
