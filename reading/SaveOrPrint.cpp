@@ -7,6 +7,7 @@
 #include "FileOps.h"
 #include "LaterActions.h"
 #include "MsgBox.h"
+#include "MsgLines.h"
 #include "MsgViewer.h"
 #include "PrintSpooler.h"
 #include "Program.h"
@@ -150,6 +151,12 @@ bool writeLines(std::FILE* in, int64_t offset, int64_t length, int first, int la
     }
     return true;
 }
+// Writes lines first..last as the viewer holds them: a MIME message's decoded body is saved and
+// printed as the user reads it.
+void writeShownLines(const TMsgLines& lines, int first, int last, TTextOutput& out) {
+    for (int n = first; n <= last && n < lines.getCount(); ++n)
+        if (!out.write(lines.line(n) + "\n")) return;
+}
 } // namespace
 
 TDialog* showStatusWindow(TDialog* window, TimeOfDay& since) {
@@ -209,21 +216,27 @@ int saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset, 
         if (::stat(name.c_str(), &st) == 0) stripCtrlZ(name);
         opened = file.open(name);
     }
+    int first = viewer.markTop, last = viewer.markBottom;
+    if (viewer.markTop == 0) first = viewer.markBottom;
+    if (viewer.markTop == 0 && viewer.markBottom == 0) last = wholeMessageLines;
     if (opened) {
-        std::FILE* in = std::fopen(msgPath.c_str(), "rb");
-        if (!in) {
-            int err = errno;
-            messageBox(mfError | mfOKButton, "Unable to open %s\n%s", msgPath.c_str(),
-                       std::strerror(err));
-            if (!print) file.fail(err);
-        } else {
-            int first = viewer.markTop, last = viewer.markBottom;
-            if (viewer.markTop == 0) first = viewer.markBottom;
-            if (viewer.markTop == 0 && viewer.markBottom == 0) last = wholeMessageLines;
+        bool read = true;
+        if (viewer.lines && viewer.lines->decoded) {
+            writeShownLines(*viewer.lines, first, last, out);
+            ok = true;
+        } else if (std::FILE* in = std::fopen(msgPath.c_str(), "rb")) {
             ok = writeLines(in, offset, length, first, last, out);
             int err = errno;
             std::fclose(in);
             if (!ok && !print) file.fail(err);
+        } else {
+            read = false;
+            int err = errno;
+            messageBox(mfError | mfOKButton, "Unable to open %s\n%s", msgPath.c_str(),
+                       std::strerror(err));
+            if (!print) file.fail(err);
+        }
+        if (read) {
             viewer.clearMarks();
             viewer.drawView();
         }

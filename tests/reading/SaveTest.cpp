@@ -7,6 +7,7 @@
 #include "FolderList.h"
 #include "Keys.h"
 #include "LaterActions.h"
+#include "MsgLines.h"
 #include "MsgViewer.h"
 #include "MsgWindow.h"
 #include "SetupRecord.h"
@@ -116,6 +117,34 @@ TEST_F(SaveTest, TheMarkedLinesOrTheWholeMessageAreWritten) {
         EXPECT_EQ(w->viewer->markTop, 0);
         EXPECT_EQ(w->viewer->markBottom, 0);
     }
+}
+
+TEST_F(SaveTest, AMimeMessageIsSavedAsTheLinesTheViewShows) {
+    const std::string mime = "From: Ann <ann@example.com>\nSubject: Plans\nMIME-Version: 1.0\n"
+                             "Content-Type: text/plain; charset=iso-8859-1\n"
+                             "Content-Transfer-Encoding: quoted-printable\n\n"
+                             "Caf=E9 at=20\nnoon, soft=\n break\n";
+    writeFile(msgPath, before + mime);
+    entry = makeEntry(static_cast<int64_t>(before.size()), mime.size(), "Plans");
+    const struct {
+        bool decoded;
+        std::string written;
+    } cases[] = {
+        {true, "Caf\xC3\xA9 at \nnoon, soft break\n"},
+        {false, "Caf=E9 at=20\nnoon, soft=\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decoded ? "decoded" : "as stored");
+        TMsgViewer::showDecoded = c.decoded;
+        auto w = window();
+        w->viewer->markTop = w->viewer->lines->bodyStart;
+        w->viewer->markBottom = w->viewer->lines->bodyStart + 1;
+        const std::string target = dir + "/mime.txt";
+        std::filesystem::remove(target);
+        EXPECT_EQ(saveTo(*w->viewer, target), 1);
+        EXPECT_EQ(readAll(target), c.written);
+    }
+    TMsgViewer::showDecoded = true;
 }
 
 TEST_F(SaveTest, AWholeMessageIsCutAfterLine30000) {
