@@ -115,7 +115,8 @@ TEST_F(MsgWindowTest, FollowsTheDesktopWhenTheScreenGrows) {
                   EXPECT_EQ(w->size, static_cast<TView*>(TProgram::deskTop)->size);
                   EXPECT_EQ(w->size, TPoint(100, 38));
                   EXPECT_EQ(w->viewer->getBounds(), TRect(1, 5, 99, 37));
-                  EXPECT_EQ(d.text(2, 4, 79), "Subject: " + std::string(69, 's') + " ");
+                  // Wider than 80 columns, the subject is no longer cut to 69 bytes.
+                  EXPECT_EQ(d.text(2, 4, 91), "Subject: " + std::string(80, 's') + "  ");
                   drv.postKey(kbEsc);
               }});
     TProgram::deskTop->execView(w.get());
