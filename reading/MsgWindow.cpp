@@ -30,7 +30,8 @@ constexpr size_t subjectWidth = 69;
 
 // The window width up to which the header rows keep their 80-column layout.
 constexpr int narrowWidth = 80;
-// The columns of a header row left of the text ("From: ", "Subject: ") and after it.
+// A wide window's width less the room of its From and Subject values: both frame columns, the
+// row's first blank and the label ("From: ", "Subject: "); for From also the Lines part.
 constexpr int fromRoomLess = 23;
 constexpr int subjectRoomLess = 12;
 // The Lines part takes this many columns at the right of the From row.
