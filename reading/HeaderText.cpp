@@ -1,5 +1,7 @@
 #include "HeaderText.h"
 
+#include "ScreenCell.h"
+
 THeaderText::THeaderText(const TRect& bounds, std::string_view aText, uint16_t aColorPair)
     : TStaticText(bounds, aText), colorPair(aColorPair) {}
 
@@ -13,6 +15,6 @@ void THeaderText::draw() {
     uint16_t colors = getColor(colorPair);
     TDrawBuffer b;
     b.moveChar(0, ' ', static_cast<uint8_t>(colors & 0xFF), size.x);
-    if (text.size() < maxText) b.moveCStr(1, text, colors);
+    if (text.size() < maxText || cstrLen(text) < size.x) b.moveCStr(1, text, colors);
     writeLine(0, 0, size.x, size.y, b);
 }

@@ -8,7 +8,8 @@
 
 class THeaderText : public TStaticText {
   public:
-    // A text this long or longer is not written; the row stays blank.
+    // A text of this many bytes or more is not written, the row staying blank, unless it fits
+    // the row (a row wider than 132 columns shows a longer one).
     static constexpr size_t maxText = 132;
 
     THeaderText(const TRect& bounds, std::string_view aText, uint16_t aColorPair);

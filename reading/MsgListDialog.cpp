@@ -12,6 +12,12 @@
 
 #include <algorithm>
 
+namespace {
+// The list's width on an 80-column screen, where its lines keep their fixed layout; a wider
+// list hands the columns beyond it to the subject and the author.
+constexpr int listWidthAt80 = 77;
+} // namespace
+
 TMsgListViewer::TMsgListViewer(const TRect& bounds, TScrollBar* aVScrollBar, TMsgCollection& aList)
     : TListViewer(bounds, 1, nullptr, aVScrollBar), messages(aList) {
     growMode = gfGrowHiX | gfGrowHiY;
@@ -31,7 +37,8 @@ void TMsgListViewer::focusItem(int item) {
 }
 
 std::string TMsgListViewer::getText(int item, int maxLen) {
-    return messageLine(messages, item, maxLen);
+    // Drawn afresh at every size, so a resize lays the lines out again.
+    return messageLine(messages, item, maxLen, size.x - listWidthAt80);
 }
 
 void TMsgListViewer::selectItem(int) {

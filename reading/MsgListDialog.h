@@ -28,6 +28,8 @@ class TMsgListViewer : public TListViewer {
     // or as many as it takes for the focused row to show); when it moves above the first, the
     // focused row becomes the first.
     void focusItem(int item) override;
+    // The message's list line; on a list wider than at 80 columns, its subject and author
+    // columns share the extra width.
     std::string getText(int item, int maxLen) override;
     void selectItem(int item) override;
 

@@ -25,8 +25,17 @@ constexpr uint16_t headerColors = 0x0B0A;  // header text / header titles
 constexpr uint16_t fromColors = 0x0B0C;    // header from text / header titles
 constexpr uint16_t subjectColors = 0x0B0D; // header subject text / header titles
 
-// The subject shown in the header is cut to this many bytes.
+// The subject shown in the header of an 80-column window is cut to this many bytes.
 constexpr size_t subjectWidth = 69;
+
+// The window width up to which the header rows keep their 80-column layout.
+constexpr int narrowWidth = 80;
+// A wide window's width less the room of its From and Subject values: both frame columns, the
+// row's first blank and the label ("From: ", "Subject: "); for From also the Lines part.
+constexpr int fromRoomLess = 23;
+constexpr int subjectRoomLess = 12;
+// The Lines part takes this many columns at the right of the From row.
+constexpr int linesPart = 14;
 
 // The From value of the header row, decoded. The message's From line is kept only to 58 bytes,
 // which may cut an encoded word; when it is the start of the index's From value, that one is
@@ -37,7 +46,14 @@ std::string headerFrom(const TMsgLines& lines, const TIndexEntry& entry) {
         entry.from.size() > kept.size() && entry.from.compare(0, kept.size(), kept) == 0
             ? entry.from
             : kept;
-    return cutText(decodeHeaderWords(whole), TMsgLines::fromSize);
+    return decodeHeaderWords(whole);
+}
+
+// A header value cut for a window 'width' columns wide: to 'bytes' up to 80 columns, to the
+// characters that fill its room on a wider window.
+std::string headerValue(std::string_view text, int width, size_t bytes, int roomLess) {
+    if (width <= narrowWidth) return cutText(text, bytes);
+    return std::string(firstChars(text, width - roomLess));
 }
 
 } // namespace
@@ -64,17 +80,15 @@ TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, T
     dateView = new THeaderText(TRect(1, 1, 2, 2), dateLine, headerColors);
     insert(dateView);
 
-    fromView =
-        new THeaderText(TRect(1, 2, 2, 3),
-                        "~From:~ " + padText(headerFrom(*viewer->lines, *entry), 58), fromColors);
+    // The From and Subject rows get their texts as they are laid out.
+    fromView = new THeaderText(TRect(1, 2, 2, 3), "", fromColors);
     insert(fromView);
 
     linesView =
         new THeaderText(TRect(1, 2, 2, 3), " ~Lines:~ " + padText(entry->lines, 7), headerColors);
     insert(linesView);
 
-    std::string subject = cutText(decodeHeaderWords(entry->subject), subjectWidth);
-    subjectView = new THeaderText(TRect(1, 3, 2, 4), "~Subject:~ " + subject, subjectColors);
+    subjectView = new THeaderText(TRect(1, 3, 2, 4), "", subjectColors);
     insert(subjectView);
     if (viewer->lines->mime) {
         viewNote = new THeaderText(TRect(1, 4, 2, 5), makeViewNote(), headerColors);
@@ -85,7 +99,17 @@ TMsgWindow::TMsgWindow(const std::string& aTitle, const std::string& aMsgPath, T
 
 void TMsgWindow::layoutHeader() {
     const int right = std::max(1, size.x - 1);
-    const int fromEnd = std::min(65, right);
+    const bool wide = size.x > narrowWidth;
+    const int fromEnd = wide ? right - linesPart : std::min(65, right);
+    if (fromView) {
+        const std::string from =
+            headerValue(headerFrom(*viewer->lines, *entry), size.x, TMsgLines::fromSize,
+                        fromRoomLess);
+        fromView->text = "~From:~ " + padText(from, wide ? size.x - fromRoomLess : 58);
+    }
+    if (subjectView)
+        subjectView->text = "~Subject:~ " + headerValue(decodeHeaderWords(entry->subject), size.x,
+                                                        subjectWidth, subjectRoomLess);
     if (dateView) dateView->changeBounds(TRect(1, 1, right, 2));
     if (fromView) fromView->changeBounds(TRect(1, 2, fromEnd, 3));
     if (linesView) linesView->changeBounds(TRect(fromEnd, 2, right, 3));

@@ -50,7 +50,8 @@ class TMsgWindow : public TWindow {
   private:
     std::string makeDateLine() const;
     // Places the header rows inside the frame: the From row stops at column 65 or at the frame,
-    // the Lines row takes what is left of that row.
+    // the Lines row takes what is left of that row. On a window wider than 80 columns the Lines
+    // part keeps to the right edge, and the From and Subject values fill the room they get.
     void layoutHeader();
     std::string makeViewNote() const;
     // Leaves the window as its close icon does.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Reading the sample packet in a real terminal: the chooser, the list, messages with their header
-# panel, Space, '-', a resize with the message open, Esc back out; the reading position and read
-# marks are kept, and a second start resumes there.
+# panel, Space, '-', a resize with the message open (the list's lines then take the width), Esc
+# back out; the reading position and read marks are kept, and a second start resumes there.
 set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
@@ -23,6 +23,8 @@ wait_for "Newsgroups" || fail "F4 did not show the area chooser"
 screen | grep -qF "27 comp.os.linux.misc" || fail "the chooser does not list the sample's areas"
 keys Enter
 wait_for "Newsgroup: comp.os.linux.misc" || fail "Enter did not open the message list"
+screen | grep -qF "8 gcc: Internal compiler error: program cc1 got Hiroshi Tanaka         ▒" ||
+    fail "the 80-column list line is not laid out in its columns"
 keys Enter
 wait_for "Message    1 of 27" || fail "Enter did not show the first message"
 screen | grep -qF "From: tharlan@dialup.example.net (Tom Harlan)" || fail "no From in the header panel"
@@ -52,6 +54,8 @@ for _ in $(seq 50); do [ "$(width 2)" = 132 ] && break; sleep 0.1; done
 screen | grep -qF "Subject: 2.0.0 won't compile" || fail "the header panel is gone after the resize"
 keys Escape
 wait_for "*   18 2.0.0 won't compile" || fail "Esc did not bring the list back"
+screen | grep -qF "cc1 got fatal signal 11                    Hiroshi Tanaka" ||
+    fail "on the wider screen the subject and author columns do not take the width"
 screen | grep -qF "◄" && fail "the message window's scroll bar stayed beside the list"
 fills 42 132 || fail "the list does not fill the larger screen"
 keys Escape

@@ -153,4 +153,39 @@ TEST_F(MsgListTest, OnALargerScreenTheListsFillTheDesktopAndFollowIt) {
     TProgram::deskTop->execView(&dialog);
 }
 
+TEST_F(MsgListTest, OnAWideScreenTheLinesAndTheChooserUseTheWidth) {
+    const std::string subject =
+        "Which distribution for a 386SX with 4 MB of memory and a 40 MB disk?"; // 68
+    fill({subject, "zz"});
+    TMsgListDialog dialog("Newsgroup: test", messages);
+    // The first list row is screen row 2; the line starts one column inside the list.
+    d.stages({[&](THeadlessDriver& drv) {
+                  EXPECT_EQ(drv.text(2, 2, 76), "     3 " + subject.substr(0, 45) + " Ann " +
+                                                    std::string(18, ' ') + " ");
+                  drv.postKey(kbDown);
+                  drv.resizeTo(132, 43);
+              },
+              [&](THeadlessDriver& drv) {
+                  // A subject column of 80 and an author column of 39.
+                  EXPECT_EQ(drv.text(2, 2, 128), "     3 " + subject + std::string(12, ' ') +
+                                                     " Ann " + std::string(35, ' ') + " ");
+                  EXPECT_EQ(dialog.list->focused, 1);
+                  EXPECT_TRUE(showsAFreshDrawing(drv));
+                  drv.postKey(kbEsc);
+              }});
+    EXPECT_EQ(TProgram::deskTop->execView(&dialog), listLeave);
+
+    // The chooser shows a long area name whole.
+    const std::string name = "comp.os.linux.networking.ppp.dialup.scripts.and.chat.and.diald."
+                             "configuration.questions";
+    TAreaCollection areas;
+    areas.insert(new TAreaEntry("    5 " + name, "a.msg", "a.idx"));
+    TAreaDialog chooser(areas, nullptr);
+    d.stages({[&](THeadlessDriver& drv) {
+        EXPECT_EQ(drv.text(2, 2, 128), "    5 " + name + std::string(122 - name.size(), ' '));
+        drv.postKey(kbEsc);
+    }});
+    EXPECT_EQ(TProgram::deskTop->execView(&chooser), cmCancel);
+}
+
 } // namespace

@@ -119,7 +119,8 @@ TEST_F(MsgWindowTest, FollowsTheDesktopWhenTheScreenGrows) {
                   EXPECT_EQ(w->size, static_cast<TView*>(TProgram::deskTop)->size);
                   EXPECT_EQ(w->size, TPoint(100, 38));
                   EXPECT_EQ(w->viewer->getBounds(), TRect(1, 5, 99, 37));
-                  EXPECT_EQ(d.text(2, 4, 79), "Subject: " + std::string(69, 's') + " ");
+                  // Wider than 80 columns, the subject is no longer cut to 69 bytes.
+                  EXPECT_EQ(d.text(2, 4, 91), "Subject: " + std::string(80, 's') + "  ");
                   drv.postKey(kbEsc);
               }});
     TProgram::deskTop->execView(w.get());
@@ -249,6 +250,76 @@ TEST_F(MsgWindowTest, AMessageWithoutMimeFieldsHasNoViewNoteAndIgnoresV) {
                   EXPECT_TRUE(TMsgViewer::showDecoded);
                   drv.postKey(kbEsc);
               }});
+    TProgram::deskTop->execView(w.get());
+}
+
+TEST_F(MsgWindowTest, OnAWideWindowTheFromAndSubjectRowsUseTheWidth) {
+    const std::string from = "=?ISO-8859-1?Q?Herv=E9_Br=FBl=E9?= <herve.brule@" +
+                             std::string(40, 'x') + ".example.com>";
+    const std::string message = "From: " + from + "\nSubject: x\n\nbody\n";
+    writeFile(path, message);
+    entry.setLength(std::to_string(message.size()));
+    entry.from = from;
+    std::string e30;
+    for (int i = 0; i < 30; ++i)
+        e30 += "\xC3\xA9";
+    entry.subject = "Re: " + e30 + std::string(70, 's'); // 104 characters, 134 bytes
+    const std::string herve = "Herv\xC3\xA9 Br\xC3\xBBl\xC3\xA9 ";
+    const std::string decoded = herve + "<herve.brule@" + std::string(40, 'x') + ".example.com>";
+
+    // Rows from the second column inside the frame to the last: at 80 columns the From value
+    // is cut to 58 bytes and the subject to 69, as ever; wider, both are whole, the Lines part
+    // keeps to the right edge, and rows of more than 132 bytes are written.
+    struct Case {
+        TPoint size;
+        std::string fromRow, subjectRow;
+    };
+    const Case cases[] = {
+        {{80, 25},
+         "From: " + herve + "<herve.brule@" + std::string(30, 'x') + "  ",
+         "Subject: Re: " + e30 + "sssss" + std::string(29, ' ')},
+        {{132, 43},
+         "From: " + decoded + std::string(31, ' '),
+         "Subject: " + entry.subject + std::string(16, ' ')},
+        {{200, 50},
+         "From: " + decoded + std::string(99, ' '),
+         "Subject: " + entry.subject + std::string(84, ' ')},
+    };
+    auto check = [&](const Case& c, THeadlessDriver& drv) {
+        const int w = c.size.x;
+        SCOPED_TRACE(w);
+        EXPECT_EQ(drv.text(2, 3, w - 17), c.fromRow);
+        EXPECT_EQ(drv.text(w - 16, 3, 15), "   Lines: 12   ");
+        EXPECT_EQ(drv.text(2, 4, w - 3), c.subjectRow);
+        EXPECT_EQ(drv.text(45, 2, 18), "Message    3 of 12");
+    };
+
+    for (const Case& c : cases) {
+        d.resizeTo(c.size.x, c.size.y);
+        app.screenResized(c.size);
+        TPoint ignored;
+        d.takeResize(ignored);
+        auto w = window();
+        d.stages({[&](THeadlessDriver& drv) {
+            check(c, drv);
+            drv.postKey(kbEsc);
+        }});
+        TProgram::deskTop->execView(w.get());
+    }
+
+    // One window through the sizes, wide to narrow and back.
+    auto w = window();
+    std::vector<Stage> stages;
+    for (int i : {1, 0, 2}) {
+        stages.push_back([&, i](THeadlessDriver& drv) {
+            drv.resizeTo(cases[i].size.x, cases[i].size.y);
+        });
+        stages.push_back([&, i](THeadlessDriver& drv) {
+            check(cases[i], drv);
+            if (i == 2) drv.postKey(kbEsc);
+        });
+    }
+    d.stages(std::move(stages));
     TProgram::deskTop->execView(w.get());
 }
 

@@ -218,6 +218,57 @@ TEST_F(OrderTest, MessageLineShowsMarkLinesSubjectColumnAndAuthor) {
     }
 }
 
+TEST_F(OrderTest, OnWiderListsSubjectAndAuthorShareTheExtraColumns) {
+    // The width a list asks for is its width plus one: 78 for the 77 columns of an 80-column
+    // screen, where the line keeps its layout; 118 and 158 at 120 and 160 columns, 238 at 240.
+    // The subject and author columns are 45 and 22 wide at 80, 72 and 35 at 120, 99 and 48 at
+    // 160; at 240 the author stops at the 60 columns of the longest name.
+    struct Case {
+        int16_t style;
+        std::string marks, subject, from;
+        int width, extra;
+        std::string expected;
+    };
+    const std::string s110(110, 's');
+    std::string e60; // 60 characters of two bytes each
+    for (int i = 0; i < 60; ++i)
+        e60 += "\xC3\xA9";
+    const std::string francois = "Fran\xC3\xA7ois Lef\xC3\xA8vre "; // 17 columns, 19 bytes
+    const std::string longName(60, 'n');
+    const Case cases[] = {
+        {0, "", s110, "Ann Lee <ann@h>", 78, 0,
+         "    12 " + std::string(45, 's') + " Ann Lee " + std::string(14, ' ')},
+        {0, "", s110, "Ann Lee <ann@h>", 118, 40,
+         "    12 " + std::string(72, 's') + " Ann Lee " + std::string(27, ' ')},
+        {0, "", s110, "Ann Lee <ann@h>", 158, 80,
+         "    12 " + std::string(99, 's') + " Ann Lee " + std::string(40, ' ')},
+        // UTF-8: at 80 columns the subject is cut to 45 bytes (22 characters); a wider column
+        // takes characters, and both columns are padded to display columns.
+        {0, "", e60, francois + "<f@h>", 78, 0,
+         "    12 " + e60.substr(0, 44) + std::string(23, ' ') + " " + francois +
+             std::string(5, ' ')},
+        {0, "", e60, francois + "<f@h>", 118, 40,
+         "    12 " + e60 + std::string(12, ' ') + " " + francois + std::string(18, ' ')},
+        {0, "", e60, francois + "<f@h>", 158, 80,
+         "    12 " + e60 + std::string(39, ' ') + " " + francois + std::string(31, ' ')},
+        // Thread marks and the subject after "Re: " fill the wider column together.
+        {3, ">>>", "Re: " + s110, "a", 118, 40,
+         "    12 >>>" + std::string(69, 's') + " a" + std::string(34, ' ')},
+        // A name longer than its column is not cut, the line is; at 240 it fits whole.
+        {0, "", s110, longName + "@h", 118, 40,
+         "    12 " + std::string(72, 's') + " " + std::string(38, 'n')},
+        {0, "", s110, longName + "@h", 238, 160,
+         "    12 " + s110 + std::string(57, ' ') + " " + longName},
+    };
+    for (const auto& c : cases) {
+        use(sortBySubject, c.style);
+        TMsgCollection list;
+        list.insert(new TIndexEntry(0, c.marks, c.subject, c.from, "", "1", "12"));
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.expected);
+        EXPECT_EQ(messageLine(list, 0, c.width, c.extra), c.expected);
+    }
+}
+
 TEST(DisplayNameTest, TakesTheNamePartOfEachForm) {
     const std::pair<const char*, const char*> cases[] = {
         {"ann@host (Ann Lee)", "Ann Lee"},
