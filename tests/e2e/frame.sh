@@ -19,7 +19,7 @@ wait_for "Enter directory where incoming packets are stored" || fail "no hint fo
 
 # F1 shows help on the focused field's topic; Esc closes it.
 keys F1
-wait_for "Help" || fail "F1 opened no help window"
+wait_for "═ Help ═" || fail "F1 opened no help window"
 screen | grep -qiF "download" || fail "the help is not about the Download field"
 keys Escape
 wait_gone "═ Help ═" || fail "help did not close"
