@@ -87,8 +87,8 @@ bool readPackedRecord(const std::string& workDir, PackedReplies& record) {
     Reader r(data);
     std::string head;
     uint64_t length = 0, count = 0;
-    if (!r.text(head, 4) || head != magic || !r.number(length, 2) || !r.text(record.archive, length) ||
-        !r.number(count, 1))
+    if (!r.text(head, 4) || head != magic || !r.number(length, 2) ||
+        !r.text(record.archive, length) || !r.number(count, 1))
         return false;
     record.files.clear();
     for (uint64_t i = 0; i < count; ++i) {

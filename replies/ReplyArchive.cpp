@@ -33,6 +33,16 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Gone from a directory that is still there: an upload directory that cannot be reached (media
+// not mounted) says nothing about whether the archive was sent.
+bool archiveGone(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string baseName(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
@@ -152,7 +162,7 @@ void dropSentReplies() {
     PackedReplies packed;
     if (readPackedRecord(workDir, packed) && packed.files == files) {
         // Exactly what went into that archive: once it has left, so have these replies.
-        if (!fileExists(packed.archive)) {
+        if (archiveGone(packed.archive)) {
             for (const ReplyFileStamp& f : files)
                 ::unlink(fileInDir(f.name, workDir).c_str());
             removePackedRecord(workDir);

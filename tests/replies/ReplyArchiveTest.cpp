@@ -2,8 +2,8 @@
 // time, replacing the old archive only when the new one is whole), and dropping sent replies.
 #include "RepliesFixture.h"
 
-#include "ChildProcess.h"
 #include "../FaultInjection.h"
+#include "ChildProcess.h"
 #include "ReplyArchive.h"
 #include "SavedDirectory.h"
 #include "ZipDirectory.h"
@@ -199,20 +199,24 @@ TEST_F(ReplyArchiveTest, DropsOnlyTheRepliesThatLeftWithTheirArchive) {
         const char* what;
         const char* packedAs;  // the packet the replies were packed under; null: never packed
         bool replyAfter;       // a reply stored after the packing
-        bool archiveGone;      // the packed archive taken away
+        const char* takenAway; // "archive" or "upload directory"; null: nothing
         const char* packetNow; // the current packet at the session start; null: none
         bool dropped;
         bool packAgain; // repliesChanged afterwards
     } cases[] = {
-        {"never packed, no archive", nullptr, false, true, "NEWS0001.ZIP", false, true},
-        {"never packed, no current packet", nullptr, false, true, nullptr, false, true},
-        {"packed, archive still there", "NEWS0001.ZIP", false, false, "NEWS0001.ZIP", false, false},
-        {"packed, archive taken away", "NEWS0001.ZIP", false, true, "NEWS0001.ZIP", true, false},
-        {"packed, a reply added, archive taken away", "NEWS0001.ZIP", true, true, "NEWS0001.ZIP",
-         false, true},
-        {"packed for another packet whose archive is still there", "OTHER.ZIP", false, false,
+        {"never packed, no archive", nullptr, false, nullptr, "NEWS0001.ZIP", false, true},
+        {"never packed, no current packet", nullptr, false, nullptr, nullptr, false, true},
+        {"packed, archive still there", "NEWS0001.ZIP", false, nullptr, "NEWS0001.ZIP", false,
+         false},
+        {"packed, archive taken away", "NEWS0001.ZIP", false, "archive", "NEWS0001.ZIP", true,
+         false},
+        {"packed, a reply added, archive taken away", "NEWS0001.ZIP", true, "archive",
+         "NEWS0001.ZIP", false, true},
+        {"packed, upload directory out of reach", "NEWS0001.ZIP", false, "upload directory",
          "NEWS0001.ZIP", false, false},
-        {"packed for another packet whose archive is gone", "OTHER.ZIP", false, true,
+        {"packed for another packet whose archive is still there", "OTHER.ZIP", false, nullptr,
+         "NEWS0001.ZIP", false, false},
+        {"packed for another packet whose archive is gone", "OTHER.ZIP", false, "archive",
          "NEWS0001.ZIP", true, false},
     };
     for (const Case& c : cases) {
@@ -234,7 +238,8 @@ TEST_F(ReplyArchiveTest, DropsOnlyTheRepliesThatLeftWithTheirArchive) {
             boxes.clear();
         }
         if (c.replyAfter) writeFile(work + "/R0.MSG", readFile(work + "/R0.MSG") + "another");
-        if (c.archiveGone && c.packedAs) fs::remove(packedArchive);
+        if (c.takenAway)
+            fs::remove_all(c.takenAway == std::string("archive") ? packedArchive : upload);
         packetNameView->setText(c.packetNow ? download + "/" + c.packetNow : "");
         repliesChanged = false;
         dropSentReplies();
