@@ -5,6 +5,7 @@
 #include "FileInDir.h"
 #include "Filename.h"
 #include "MsgBox.h"
+#include "PackedReplies.h"
 #include "PacketState.h"
 #include "Program.h"
 #include "ReaderApp.h"
@@ -30,6 +31,16 @@ std::string setting(const char (&field)[80]) {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Gone from a directory that is still there: an upload directory that cannot be reached (media
+// not mounted) says nothing about whether the archive was sent.
+bool archiveGone(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string baseName(const std::string& path) {
@@ -111,6 +122,7 @@ void packReplies() {
     ChildRequest request;
     request.argv = packerArguments(fresh, workDir);
     request.cwd = absolutePath(workDir);
+    PackedReplies packed{archive, replyFileStamps(workDir)};
     // Every program of ours runs on a TApplication; packing needs no other argument.
     int result = runChild(*static_cast<TApplication*>(TProgram::application), request);
     int err = errno;
@@ -123,11 +135,19 @@ void packReplies() {
         if (!holdsExactly(fresh, members)) {
             messageBox(mfError | mfOKButton, "Unable to zip up replies into %s", archive.c_str());
             result = 1;
-        } else if (::rename(fresh.c_str(), archive.c_str()) != 0) {
-            messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
-                       systemErrorText(errno).c_str());
-            result = 1;
         } else {
+            // No record while the archive changes: a crash in between leaves the reply files
+            // unmatched, so they are kept and packed again rather than dropped.
+            removePackedRecord(workDir);
+            if (::rename(fresh.c_str(), archive.c_str()) != 0) {
+                messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
+                           systemErrorText(errno).c_str());
+                result = 1;
+            }
+        }
+        if (result == 0) {
+            // Without a record the files are never dropped; the next session packs them again.
+            writePackedRecord(workDir, packed);
             repliesChanged = false;
             messageBox(mfInformation | mfOKButton, "Replies zipped into %s", archive.c_str());
         }
@@ -136,9 +156,20 @@ void packReplies() {
 }
 
 void dropSentReplies() {
-    std::string archive;
-    if (!replyArchiveName(archive) || fileExists(archive)) return;
     std::string workDir = setting(setup.paths.workDir);
-    for (const char* name : replyFiles)
-        ::unlink(findFileNoCase(fileInDir(name, workDir)).c_str());
+    std::vector<ReplyFileStamp> files = replyFileStamps(workDir);
+    if (files.empty()) return;
+    PackedReplies packed;
+    if (readPackedRecord(workDir, packed) && packed.files == files) {
+        // Exactly what went into that archive: once it has left, so have these replies.
+        if (archiveGone(packed.archive)) {
+            for (const ReplyFileStamp& f : files)
+                ::unlink(fileInDir(f.name, workDir).c_str());
+            removePackedRecord(workDir);
+        }
+        return;
+    }
+    // Never packed, or changed since the last packing (a packing that failed, or a crash before
+    // the session end): keep them and pack them when this session ends.
+    if (fileExists(findFileNoCase(fileInDir("REPLIES", workDir)))) repliesChanged = true;
 }

@@ -1,5 +1,5 @@
-// The reply archive: packing the reply packet into it, and dropping the reply files once it has
-// left the upload directory.
+// The reply archive: packing the reply packet into it, and dropping the reply files once what
+// was packed has left the upload directory.
 #pragma once
 
 #include <string>
@@ -15,9 +15,12 @@ std::string replyArchivePath(std::string_view packetName, std::string_view uploa
 
 // Packs the reply packet again when repliesChanged is set; reports to the user itself. The
 // archive is made afresh beside the old one and renamed over it, so that it always holds exactly
-// the reply files of the moment, and a failed packing leaves the old archive whole.
+// the reply files of the moment, and a failed packing leaves the old archive whole. A packing
+// that succeeds records what it packed (PackedReplies.h).
 void packReplies();
-// Removes the loose reply files when the packed reply archive is gone. Silent.
+// Removes the reply files when they are exactly what the last packing put into an archive that
+// has since gone. Reply files that no packing recorded as they are now are kept, and
+// repliesChanged is set so that the session end packs them. Silent.
 void dropSentReplies();
 
 // The packer's command line: zip, the archive, then the reply files of 'workDir' that exist

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Folders, printing, deleting and editing in a real terminal: S saves a message into a new folder
 # ("SAVED" shows), P prints a marked block through a stand-in lpr, Read Stored lists the folder,
-# D deletes a stored message; E edits a reply under Review Replies with a stand-in editor.
+# D deletes a stored message; E edits a reply under Review Replies with a stand-in editor, and the
+# review's end packs the reply packet.
 set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
@@ -97,11 +98,14 @@ wait_for "Are you sure you want to edit the" || fail "E did not ask"
 keys y
 wait_for "start over?" || fail "the session did not leave the replies after the edit"
 keys n
+wait_for "Replies zipped into" || fail "the edited replies were not packed"
+keys Enter
 wait_for "News Incoming" || fail "No did not end the review"
 edited=${reply/Thursday/Friday}
 [ "$(length_at "$work/work/R1.MSG" 0)" = "${#edited}" ] || fail "R1.MSG: the length was not rewritten"
 [ "$(tail -c +5 "$work/work/R1.MSG")" = "$(printf '%s' "$edited")" ] || fail "R1.MSG: $(cat "$work/work/R1.MSG")"
 [ "$(cat "$work/work/REPLIES")" = "$(printf 'R1\tmail\tbn')" ] || fail "REPLIES changed"
+unzip -p "$work/upload/SAMPLE.REP" R1.MSG | cmp -s - "$work/work/R1.MSG" || fail "the archive does not hold the edited reply"
 keys Escape
 wait_for "exit=0" || fail "the program did not end"
 echo PASS

@@ -1,10 +1,11 @@
 // The reply archive around a reading session, with the real zip: a session drops the reply files
-// whose archive has been taken away when it starts, and packs what changed while it ran into the
-// archive when it ends.
+// that left with an archive that has been taken away when it starts, and packs what changed
+// while it ran into the archive when it ends.
 #include "SessionFixture.h"
 
 #include "ChildProcess.h"
 #include "Filename.h"
+#include "PackedReplies.h"
 #include "StaticText.h"
 
 #include <filesystem>
@@ -78,6 +79,8 @@ TEST_F(SessionExchangeTest, StartsAfreshOnceTheArchiveIsGoneAndPacksWhatChangedA
     makePacket({{"alpha", {{"a1"}}}});
     writeFile(work + "/REPLIES", "R0\tnews\tbn\n");
     writeFile(work + "/R0.MSG", "sent long ago");
+    // Packed into the archive, which has since been taken away.
+    ASSERT_TRUE(writePackedRecord(work, PackedReplies{archive, replyFileStamps(work)}));
     sessionStoring("R1\tmail\tbn\n", "a new mail");
     EXPECT_FALSE(fs::exists(work + "/R0.MSG"));
     EXPECT_EQ(boxes, std::vector<std::string>{"Replies zipped into " + archive});

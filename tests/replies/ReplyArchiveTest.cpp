@@ -2,6 +2,7 @@
 // time, replacing the old archive only when the new one is whole), and dropping sent replies.
 #include "RepliesFixture.h"
 
+#include "../FaultInjection.h"
 #include "ChildProcess.h"
 #include "ReplyArchive.h"
 #include "SavedDirectory.h"
@@ -190,29 +191,100 @@ TEST_F(ReplyArchiveTest, NeedsAnUploadDirectoryAndAPacket) {
     EXPECT_FALSE(fs::exists(archive));
 }
 
-TEST_F(ReplyArchiveTest, DropsTheReplyFilesOnlyWhenTheArchiveIsGone) {
-    const std::vector<std::string> files{"REPLIES", "R0.MSG", "r1.msg", "R2.MSG"};
+// The reply files go only when they are exactly what the last packing put into an archive that
+// has since left; whatever was never packed as it is now is kept and packed at the session end.
+TEST_F(ReplyArchiveTest, DropsOnlyTheRepliesThatLeftWithTheirArchive) {
+    const std::string other = download + "/OTHER.ZIP";
     struct Case {
         const char* what;
-        bool packet;
-        bool archiveThere;
+        const char* packedAs;  // the packet the replies were packed under; null: never packed
+        bool replyAfter;       // a reply stored after the packing
+        const char* takenAway; // "archive" or "upload directory"; null: nothing
+        const char* packetNow; // the current packet at the session start; null: none
         bool dropped;
+        bool packAgain; // repliesChanged afterwards
     } cases[] = {
-        {"archive still in the upload directory", true, true, false},
-        {"archive taken away", true, false, true},
-        {"no current packet", false, false, false},
+        {"never packed, no archive", nullptr, false, nullptr, "NEWS0001.ZIP", false, true},
+        {"never packed, no current packet", nullptr, false, nullptr, nullptr, false, true},
+        {"packed, archive still there", "NEWS0001.ZIP", false, nullptr, "NEWS0001.ZIP", false,
+         false},
+        {"packed, archive taken away", "NEWS0001.ZIP", false, "archive", "NEWS0001.ZIP", true,
+         false},
+        {"packed, a reply added, archive taken away", "NEWS0001.ZIP", true, "archive",
+         "NEWS0001.ZIP", false, true},
+        {"packed, upload directory out of reach", "NEWS0001.ZIP", false, "upload directory",
+         "NEWS0001.ZIP", false, false},
+        {"packed for another packet whose archive is still there", "OTHER.ZIP", false, nullptr,
+         "NEWS0001.ZIP", false, false},
+        {"packed for another packet whose archive is gone", "OTHER.ZIP", false, "archive",
+         "NEWS0001.ZIP", true, false},
     };
     for (const Case& c : cases) {
-        for (const auto& f : files)
-            reply(f, "r");
-        packetNameView->setText(c.packet ? download + "/NEWS0001.ZIP" : "");
-        fs::remove(archive);
-        if (c.archiveThere) writeFile(archive, "PK");
+        fs::remove_all(work);
+        fs::remove_all(upload);
+        fs::create_directories(work);
+        fs::create_directories(upload);
+        reply("REPLIES", "R0\tnews\tBn\nR1\tmail\tbn\n");
+        reply("R0.MSG", "a news reply");
+        reply("r1.msg", "a mail");
+        std::string packedArchive;
+        if (c.packedAs) {
+            packetNameView->setText(download + "/" + c.packedAs);
+            ASSERT_TRUE(replyArchiveName(packedArchive));
+            repliesChanged = true;
+            packReplies();
+            ASSERT_FALSE(repliesChanged) << c.what;
+            ASSERT_TRUE(fs::exists(packedArchive)) << c.what;
+            boxes.clear();
+        }
+        if (c.replyAfter) writeFile(work + "/R0.MSG", readFile(work + "/R0.MSG") + "another");
+        if (c.takenAway)
+            fs::remove_all(c.takenAway == std::string("archive") ? packedArchive : upload);
+        packetNameView->setText(c.packetNow ? download + "/" + c.packetNow : "");
+        repliesChanged = false;
         dropSentReplies();
-        for (const auto& f : files)
+        for (const char* f : {"REPLIES", "R0.MSG", "r1.msg"})
             EXPECT_EQ(fs::exists(work + "/" + f), !c.dropped) << c.what << ": " << f;
+        EXPECT_EQ(repliesChanged, c.packAgain) << c.what;
+        if (c.dropped) {
+            EXPECT_FALSE(fs::exists(work + "/KELVARA.PKD")) << c.what;
+        }
+        EXPECT_TRUE(boxes.empty()) << c.what;
     }
-    EXPECT_TRUE(boxes.empty());
+}
+
+// A record that cannot be written makes nothing droppable: not the archive of this packing, and
+// not an older record, which no longer tells what the archive holds.
+TEST_F(ReplyArchiveTest, ARecordThatCannotBeWrittenDropsNothingLater) {
+    // zip itself must not feel the limit put on this process.
+    std::string realZip = findInPath("zip");
+    writeScript(binDir() + "/zip", "ulimit -f unlimited\nexec " + realZip + " \"$@\"\n");
+    for (bool packedBefore : {false, true}) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        fs::remove(archive);
+        reply("REPLIES", "R1\tmail\tbn\n");
+        reply("R1.MSG", "a mail");
+        if (packedBefore) {
+            repliesChanged = true;
+            packReplies();
+            ASSERT_TRUE(fs::exists(work + "/KELVARA.PKD"));
+            reply("R1.MSG", "a mail, and another");
+        }
+        boxes.clear();
+        repliesChanged = true;
+        {
+            faultinjection::FileSizeLimit limit(1);
+            packReplies();
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{"Replies zipped into " + archive});
+        EXPECT_FALSE(fs::exists(work + "/KELVARA.PKD")) << packedBefore;
+        fs::remove(archive);
+        dropSentReplies();
+        EXPECT_EQ(readFile(work + "/R1.MSG"), packedBefore ? "a mail, and another" : "a mail");
+        EXPECT_TRUE(fs::exists(work + "/REPLIES")) << packedBefore;
+        EXPECT_TRUE(repliesChanged) << packedBefore;
+    }
 }
 
 } // namespace

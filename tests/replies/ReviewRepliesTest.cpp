@@ -33,7 +33,7 @@ TEST_F(Review, TheReplyPacketIsReadAsASessionWithEveryReplyUnread) {
     // Marks of an earlier review do not carry over.
     put("replymsg.bkm", std::string(35, 'x') + "\x01\x01\x01\x01");
 
-    std::string chooser, list;
+    std::string chooser, list, packing;
     d.stages({[&](THeadlessDriver& drv) {
                   chooser = sessiontest::describe(drv);
                   for (int y = 0; y < drv.size().y; ++y)
@@ -45,7 +45,13 @@ TEST_F(Review, TheReplyPacketIsReadAsASessionWithEveryReplyUnread) {
                       list += drv.rowText(y) + "\n";
                   drv.postKey(kbEsc);
               },
-              [&](THeadlessDriver& drv) { drv.postKey(kbEsc); }});
+              [&](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+              // Never packed: the session end packs them.
+              [&](THeadlessDriver& drv) {
+                  for (int y = 0; y < drv.size().y; ++y)
+                      packing += drv.rowText(y) + "\n";
+                  drv.postKey(kbEnter);
+              }});
     repliesChanged = false;
     reviewReplies(app, TReadingPosition{areaIndex, msgIndex});
     EXPECT_EQ(readMode, 2);
@@ -56,6 +62,7 @@ TEST_F(Review, TheReplyPacketIsReadAsASessionWithEveryReplyUnread) {
     EXPECT_NE(list.find("First article"), std::string::npos) << list;
     EXPECT_NE(list.find("Second article"), std::string::npos) << list;
     EXPECT_EQ(list.find('*'), std::string::npos) << "no reply is marked read\n" << list;
+    EXPECT_NE(packing.find("No upload directory entered in"), std::string::npos) << packing;
 }
 
 TEST_F(Review, WithoutAReplyListThereIsNothingToRead) {
