@@ -13,11 +13,10 @@
 #include "MsgWindow.h"
 #include "PickList.h"
 #include "SetupRecord.h"
+#include "../FaultInjection.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <iterator>
@@ -141,17 +140,11 @@ TEST_F(KillTest, AFailedSaveIsReportedAndKeepsTheFileAndTheEntry) {
     writeFile(subjects, old);
     loadKillLists();
     // Files may not grow beyond the old file's size: the new list cannot be written.
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &before);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = old.size();
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = addKillEntry(*subjectKillList, "A much longer subject to kill");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &before, nullptr);
+    bool written;
+    {
+        faultinjection::FileSizeLimit limit(old.size());
+        written = addKillEntry(*subjectKillList, "A much longer subject to kill");
+    }
 
     EXPECT_FALSE(written);
     ASSERT_EQ(boxes.size(), 1u);

@@ -12,11 +12,10 @@
 #include "MsgWindow.h"
 #include "SetupRecord.h"
 #include "TimeOfDay.h"
+#include "../FaultInjection.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <iterator>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace readingtest;
@@ -191,23 +190,6 @@ TEST_F(SaveTest, APrinterThatRefusesTheJobIsReported) {
     EXPECT_NE(shown.find("printer or class"), std::string::npos) << shown;
 }
 
-// A file size limit makes a write fail part way, as a full disk would.
-struct SizeLimit {
-    rlimit old{};
-    void (*oldHandler)(int);
-    explicit SizeLimit(rlim_t bytes) {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit r = old;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~SizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-};
-
 TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
     const std::string kept(100, 'k');
     // A folder file whose lengths must stay true, and a text file.
@@ -215,7 +197,7 @@ TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
     writeFile(folderFile, kept);
     auto w = window();
     {
-        SizeLimit limit(kept.size() + 20);
+        faultinjection::FileSizeLimit limit(kept.size() + 20);
         EXPECT_EQ(appendToFolder(*w->viewer, folderFile), 0);
     }
     EXPECT_EQ(readAll(folderFile), kept);
@@ -233,7 +215,7 @@ TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
               }});
     w->viewer->markBottom = 4;
     {
-        SizeLimit limit(kept.size() + 3);
+        faultinjection::FileSizeLimit limit(kept.size() + 3);
         EXPECT_EQ(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), false), 0);
     }
     // The message file was opened: the marks are cleared, failure or not.

@@ -2,10 +2,9 @@
 
 #include "ReplyPacket.h"
 #include "UqwkCommands.h"
+#include "../FaultInjection.h"
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 using namespace replytest;
 
@@ -178,23 +177,6 @@ TEST_F(ReplyPacketTest, AnAppendCutShortByACrashIsTakenBackBeforeTheNextEntry) {
     EXPECT_EQ(file("R0.MSG"), whole + entryBytes("Newsgroups: g\nSubject: b\nLines: 1\n\ny\n"));
 }
 
-// Writes beyond a small file size limit fail (SIGXFSZ ignored), as on a full disk.
-struct FileSizeLimit {
-    rlimit saved{};
-    void (*oldHandler)(int);
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-};
-
 TEST_F(ReplyPacketTest, AWriteFailingHalfWayLeavesEveryFileAsItWasAndSaysSo) {
     const std::string entry = entryBytes("Newsgroups: g\nSubject: a\nLines: 1\n\nx\n");
     std::string dosSignature;
@@ -237,7 +219,7 @@ TEST_F(ReplyPacketTest, AWriteFailingHalfWayLeavesEveryFileAsItWasAndSaysSo) {
         }});
         bool stored = true;
         {
-            FileSizeLimit limit(c.limit);
+            faultinjection::FileSizeLimit limit(c.limit);
             stored = storeNewsReply(news("g", "b"), textPath, 40, "");
         }
         EXPECT_FALSE(stored);

@@ -6,11 +6,10 @@
 #include "FileSignature.h"
 #include "Indexer.h"
 #include "StoreTestSupport.h"
+#include "../FaultInjection.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace storetest;
 
@@ -197,23 +196,6 @@ TEST_F(AreaFixture, AnIndexThatNoLongerFitsTheFileChangesNothing) {
     EXPECT_EQ(readFile(area.msgPath), file);
 }
 
-// A file size limit makes a write fail part way, as a full disk would.
-struct SizeLimit {
-    rlimit old{};
-    void (*oldHandler)(int);
-    explicit SizeLimit(rlim_t bytes) {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit r = old;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~SizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-};
-
 TEST_F(AreaFixture, AWriteThatFailsHalfWayLeavesEveryFileAsItWas) {
     // The area after this one owns many marks, so the bookmark file is the largest file.
     after = std::string(6000, '\x02');
@@ -233,7 +215,7 @@ TEST_F(AreaFixture, AWriteThatFailsHalfWayLeavesEveryFileAsItWas) {
         reporter.texts.clear();
         long result;
         {
-            SizeLimit limit(c.limit);
+            faultinjection::FileSizeLimit limit(c.limit);
             result = change(1, body(1, 1000));
         }
         EXPECT_EQ(result, -1);
