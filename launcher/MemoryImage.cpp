@@ -23,6 +23,9 @@ constexpr size_t mapsTextSize = 16u << 20;
 constexpr size_t maxMaps = 65536;
 constexpr size_t vecPages = 65536;
 constexpr size_t maxRuns = 2u << 20;
+// Bytes of the thread's control block above the thread pointer that stay: glibc's thread
+// descriptor is about 2.3 kB (the kernel writes into it: rseq, the robust futex list).
+constexpr uintptr_t threadBlockSize = 8192;
 constexpr size_t areaSize = mapsTextSize + maxMaps * sizeof(MemoryImage::Range) + vecPages +
                             maxRuns * sizeof(MemoryImage::Range);
 
@@ -121,10 +124,22 @@ MemoryImage::~MemoryImage() {
     if (area_) munmap(area_, areaSize_);
 }
 
-bool MemoryImage::excluded(const Range& r) const {
-    for (size_t i = 0; i < keepCount_; ++i)
-        if (r.start < keep_[i].end && keep_[i].start < r.end) return true;
-    return false;
+bool MemoryImage::addMapping(const Range& r) {
+    // keep_ is sorted by start; kept stretches may overlap one another.
+    uintptr_t at = r.start;
+    for (size_t i = 0; i < keepCount_ && at < r.end; ++i) {
+        if (keep_[i].end <= at || keep_[i].start >= r.end) continue;
+        if (keep_[i].start > at) {
+            if (mapCount_ == maxMaps) return false;
+            maps_[mapCount_++] = Range{at, keep_[i].start};
+        }
+        if (keep_[i].end > at) at = keep_[i].end;
+    }
+    if (at < r.end) {
+        if (mapCount_ == maxMaps) return false;
+        maps_[mapCount_++] = Range{at, r.end};
+    }
+    return true;
 }
 
 bool MemoryImage::scan() {
@@ -144,25 +159,40 @@ bool MemoryImage::scan() {
     bytes_ = 0;
 
     // What the code running while the image is out needs: its stack, the thread's control
-    // block and static thread-local storage (errno among it), and the work area.
+    // block with the static thread-local storage below it (errno among it), and the work area.
+    // They are cut out of the mappings page by page rather than by leaving out the mappings
+    // that hold them: the kernel merges neighbouring anonymous mappings, so the control block's
+    // small mapping may have become one with hundreds of megabytes of the program's memory.
+    // The stack is left out with its whole mapping: the window's calls go deeper into it.
     int onStack = 0;
-    auto point = [](const void* p) {
+    stack_ = reinterpret_cast<uintptr_t>(&onStack);
+    auto pageDown = [this](uintptr_t a) { return a & ~(uintptr_t{pageSize_} - 1); };
+    auto pageUp = [&](uintptr_t a) { return pageDown(a + pageSize_ - 1); };
+    uintptr_t tp = reinterpret_cast<uintptr_t>(reinterpret_cast<const void*>(pthread_self()));
+    uintptr_t tlsLow = tp, tlsHigh = tp + threadBlockSize;
+    const void* used[] = {&errno, &tlsMarker};
+    for (const void* p : used) {
         auto a = reinterpret_cast<uintptr_t>(p);
-        return Range{a, a + 1};
-    };
+        if (a < tlsLow) tlsLow = a;
+        if (a + sizeof(int) > tlsHigh) tlsHigh = a + sizeof(int);
+    }
     keepCount_ = 0;
-    keep_[keepCount_++] = point(&onStack);
-    keep_[keepCount_++] = point(&errno);
-    keep_[keepCount_++] = point(&tlsMarker);
-    keep_[keepCount_++] = point(reinterpret_cast<const void*>(pthread_self()));
+    keep_[keepCount_++] = Range{pageDown(tlsLow), pageUp(tlsHigh)};
     keep_[keepCount_++] =
         Range{reinterpret_cast<uintptr_t>(area_), reinterpret_cast<uintptr_t>(area_) + areaSize_};
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's shadow stays: its checks of the stack run all the time.
     size_t scale = 0, offset = 0;
     __asan_get_shadow_mapping(&scale, &offset);
-    keep_[keepCount_++] = Range{offset, offset + ((uintptr_t{1} << 47) >> scale) + 1};
+    keep_[keepCount_++] =
+        Range{pageDown(offset), pageUp(offset + ((uintptr_t{1} << 47) >> scale) + 1)};
 #endif
+    for (size_t i = 1; i < keepCount_; ++i)
+        for (size_t j = i; j > 0 && keep_[j].start < keep_[j - 1].start; --j) {
+            Range t = keep_[j];
+            keep_[j] = keep_[j - 1];
+            keep_[j - 1] = t;
+        }
 
     // Other threads would run on a heap that is not there.
     long n = readProcFile("/proc/self/status", area_, mapsTextSize);
@@ -199,11 +229,10 @@ bool MemoryImage::scan() {
             ++q;
         bool anonymous = inode == 0 &&
                          (q == eol || startsWith(q, eol, "[heap]") || startsWith(q, eol, "[anon:"));
+        bool stack = r.start <= stack_ && stack_ < r.end;
         if (ok && eol - perms >= 4 && perms[0] == 'r' && perms[1] == 'w' && perms[3] == 'p' &&
-            anonymous && !excluded(r)) {
-            if (mapCount_ == maxMaps) return false;
-            maps_[mapCount_++] = r;
-        }
+            anonymous && !stack && !addMapping(r))
+            return false;
         p = eol + 1;
     }
     return true;

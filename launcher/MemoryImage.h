@@ -1,7 +1,8 @@
 // The program's memory image while a child runs: the resident pages of its writable private
-// anonymous memory (heap and anonymous mappings; not the stack in use, not thread-local storage,
-// not this class's own work area) written to the swap file, given back to the system, and read
-// back into the same addresses afterwards.
+// anonymous memory (heap and anonymous mappings; not the stack in use, not the pages of the
+// thread's control block and static thread-local storage, not this class's own work area)
+// written to the swap file, given back to the system, and read back into the same addresses
+// afterwards.
 //
 // Between release() and the end of readBack() the heap and every global of the program and its
 // libraries may read as zeros: code running then uses only the stack, the work area and raw
@@ -50,7 +51,8 @@ class MemoryImage {
     // Fills 'vec' with the residency of [start, start + pages pages); false when not mapped.
     bool resident(uintptr_t start, size_t pages) const;
     template <class Visit> bool forEachRun(Visit visit) const;
-    bool excluded(const Range& r) const;
+    // Adds the mapping to the list without the kept stretches; false when the list is full.
+    bool addMapping(const Range& r);
 
     char* area_ = nullptr;
     size_t areaSize_ = 0;
@@ -62,6 +64,7 @@ class MemoryImage {
     unsigned char* vec_ = nullptr;
     size_t pageSize_ = 4096;
     uint64_t bytes_ = 0;
-    Range keep_[8]{};
+    Range keep_[4]{};
     size_t keepCount_ = 0;
+    uintptr_t stack_ = 0;
 };
