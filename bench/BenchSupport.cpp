@@ -153,4 +153,16 @@ std::string machineLine() {
     return text;
 }
 
+std::vector<std::string> cLocaleEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("LC_", 0) == 0 || v.rfind("LANG=", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0)
+            continue;
+        env.push_back(v);
+    }
+    env.push_back("LC_ALL=C");
+    return env;
+}
+
 } // namespace bench

@@ -64,6 +64,9 @@ std::string selfPath();
 int runCapturing(const std::vector<std::string>& argv, std::string& output,
                  const std::vector<std::string>* env = nullptr);
 
+// The process's environment with the locale set to C, so that grep runs as fast as it goes.
+std::vector<std::string> cLocaleEnvironment();
+
 // The options after the program name that the benchmark programs share: "--scratch DIR" (where
 // the scratch directory is made) and "--quick" (small sizes, for a first try). Unknown options
 // stay in 'rest'.

@@ -96,19 +96,6 @@ uint64_t countFromLines(const std::string& path) {
     return count;
 }
 
-// grep in the C locale, as fast as it goes.
-std::vector<std::string> cLocaleEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("LC_", 0) == 0 || v.rfind("LANG=", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0)
-            continue;
-        env.push_back(v);
-    }
-    env.push_back("LC_ALL=C");
-    return env;
-}
-
 // ---- the packet ----
 
 struct AreaPlan {
@@ -218,7 +205,7 @@ void indexPacketInChild(const std::string& dir, const std::vector<WrittenArea>& 
 }
 
 void throughput(const std::vector<WrittenArea>& areas) {
-    const auto env = cLocaleEnvironment();
+    const auto env = bench::cLocaleEnvironment();
     std::vector<Times> perArea(areas.size());
     bool countsOk = true;
     for (int rep = 0; rep < repetitions; ++rep) {

@@ -32,18 +32,6 @@ constexpr int runs = 5;
 constexpr double messagesPerTick = 256;
 constexpr double indicatorStepsPerSecond = 10;
 
-std::vector<std::string> cLocaleEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("LC_", 0) == 0 || v.rfind("LANG=", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0)
-            continue;
-        env.push_back(v);
-    }
-    env.push_back("LC_ALL=C");
-    return env;
-}
-
 struct Result {
     double search = 1e30, grep = 1e30;
     long matches = 0, grepLines = 0;
@@ -52,7 +40,7 @@ struct Result {
 
 Result measure(TMsgCollection& list, const std::string& msgPath, const std::string& key) {
     Result r;
-    const auto env = cLocaleEnvironment();
+    const auto env = bench::cLocaleEnvironment();
     for (int run = 0; run < runs; ++run) {
         const long rssBefore = bench::currentRssKb();
         bench::CpuStopwatch clock;

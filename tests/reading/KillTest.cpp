@@ -27,24 +27,6 @@ using namespace readingtest;
 
 namespace {
 
-// The text inside a message box's frame, blanks and line ends left out.
-std::string squeeze(const std::string& s) {
-    std::string out;
-    for (char c : s)
-        if (c != ' ' && c != '\n') out += c;
-    return out;
-}
-std::string boxText(THeadlessDriver& drv) {
-    const std::string bar = "\u2551";
-    std::string out;
-    for (int y = 0; y < drv.size().y; ++y) {
-        std::string row = drv.rowText(y);
-        size_t a = row.find(bar), b = row.rfind(bar);
-        if (a != std::string::npos && a != b) out += row.substr(a + bar.size(), b - a - bar.size());
-    }
-    return squeeze(out);
-}
-
 using Texts = std::vector<std::string>;
 const std::string kSignature(FileSignature, fileSignatureSize);
 

@@ -82,4 +82,24 @@ struct ScreenTest : ::testing::Test {
     ~ScreenTest() override { std::filesystem::remove_all(dir); }
 };
 
+// A text with its blanks and line ends left out, to compare with a message box's text.
+inline std::string squeeze(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\n') out += c;
+    return out;
+}
+
+// The text inside the frame of the box on the screen, squeezed.
+inline std::string boxText(const THeadlessDriver& drv) {
+    const std::string bar = "\u2551";
+    std::string out;
+    for (int y = 0; y < drv.size().y; ++y) {
+        std::string row = drv.rowText(y);
+        size_t a = row.find(bar), b = row.rfind(bar);
+        if (a != std::string::npos && a != b) out += row.substr(a + bar.size(), b - a - bar.size());
+    }
+    return squeeze(out);
+}
+
 } // namespace readingtest
