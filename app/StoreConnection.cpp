@@ -1,12 +1,12 @@
-#include "StoreConnection.h"
+#include "app/StoreConnection.h"
 
-#include "Commands.h"
-#include "MsgBox.h"
-#include "ReaderApp.h"
-#include "Screen.h"
-#include "Spinner.h"
-#include "StatusWindows.h"
-#include "StoreReporter.h"
+#include "app/ReaderApp.h"
+#include "frame/Commands.h"
+#include "frame/Spinner.h"
+#include "frame/StatusWindows.h"
+#include "store/StoreReporter.h"
+#include "ui/MsgBox.h"
+#include "ui/platform/Screen.h"
 
 namespace {
 class TAppStoreReporter : public StoreReporter {

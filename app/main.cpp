@@ -1,5 +1,6 @@
 // The program's entry: the setup file lies beside the program.
-#include "ReaderApp.h"
+#include "app/ReaderApp.h"
+#include "store/SetupRecord.h"
 
 int main() {
     std::string dir = programDirectory();

@@ -3,7 +3,7 @@
 // session leaves the area, whose list no longer matches its file.
 #pragma once
 
-#include "Collection.h"
+#include "ui/Collection.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // by whole screens.
 #pragma once
 
-#include "Dialog.h"
-#include "ListViewer.h"
+#include "ui/Dialog.h"
+#include "ui/ListViewer.h"
 
 #include <string>
 

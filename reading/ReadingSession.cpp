@@ -1,37 +1,42 @@
-#include "ReadingSession.h"
+#include "reading/ReadingSession.h"
 
-#include "AreaDialog.h"
-#include "AreaList.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "FileInDir.h"
-#include "Filename.h"
-#include "FullScreenLayout.h"
-#include "IndexReader.h"
-#include "Indexer.h"
-#include "Marks.h"
-#include "Menu.h"
-#include "MessageChange.h"
-#include "MsgBox.h"
-#include "MsgList.h"
-#include "MsgListDialog.h"
-#include "MsgWindow.h"
-#include "PacketState.h"
-#include "Program.h"
-#include "ReaderApp.h"
-#include "Screen.h"
-#include "ReplyArchive.h"
-#include "ReplyPickLists.h"
-#include "SessionHooks.h"
-#include "SetupRecord.h"
-#include "SortDialog.h"
-#include "StatusWindows.h"
+#include "exchange/ReplyArchive.h"
+#include "frame/Commands.h"
+#include "frame/PacketNameView.h"
+#include "frame/StatusWindows.h"
+#include "reading/AreaDialog.h"
+#include "reading/FullScreenLayout.h"
+#include "reading/MessageChange.h"
+#include "reading/MsgListDialog.h"
+#include "reading/MsgWindow.h"
+#include "reading/SearchMessages.h"
+#include "reading/SessionPicklists.h"
+#include "reading/SortDialog.h"
+#include "replies/ReplyPickLists.h"
+#include "replies/UqwkCommands.h"
+#include "store/AreaList.h"
+#include "store/IndexReader.h"
+#include "store/Indexer.h"
+#include "store/Marks.h"
+#include "store/MsgList.h"
+#include "store/PacketState.h"
+#include "store/SetupRecord.h"
+#include "sys/FileInDir.h"
+#include "ui/DeskTop.h"
+#include "ui/Menu.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
+#include "ui/platform/Screen.h"
 
-#include "CaseFile.h"
+#include "frame/MenuBars.h"
+#include "replies/ReplyPacket.h"
+#include "sys/CaseFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+int16_t readMode = readPacket;
 
 namespace {
 // The reading position is kept in 16 bits; an area longer than that resumes at its last place
@@ -39,7 +44,6 @@ namespace {
 int16_t storedPosition(int index) {
     return static_cast<int16_t>(std::clamp(index, 0, static_cast<int>(INT16_MAX)));
 }
-
 
 // The whole title of a message list is at most this many bytes.
 constexpr size_t listTitleSize = 70;

@@ -45,3 +45,9 @@ void storeOpenAreaMarks();
 // The bookmark file of a session over the given source (0 the packet, 1 the folders, 2 the
 // replies).
 std::string sessionBookmarkPath(int16_t mode);
+
+// What the reading session reads: the packet, the folders or the reply packet.
+constexpr int16_t readPacket = 0;
+constexpr int16_t readFolders = 1;
+constexpr int16_t readReplies = 2;
+extern int16_t readMode;

@@ -1,7 +1,7 @@
-#include "FileOps.h"
+#include "store/FileOps.h"
 
-#include "ChildProcess.h"
-#include "StoreReporter.h"
+#include "store/StoreReporter.h"
+#include "sys/ChildProcess.h"
 
 #include <cerrno>
 #include <cstring>

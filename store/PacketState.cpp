@@ -1,13 +1,12 @@
-#include "PacketState.h"
+#include "store/PacketState.h"
 
-#include "AreaList.h"
-#include "AtomicFile.h"
-#include "CaseFile.h"
-#include "FileInDir.h"
-#include "FileSignature.h"
-#include "Indexer.h"
-#include "ReaderApp.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/Indexer.h"
+#include "store/StoreReporter.h"
+#include "sys/AtomicFile.h"
+#include "sys/CaseFile.h"
+#include "sys/FileInDir.h"
 
 #include <cstdio>
 

@@ -2,12 +2,12 @@
 // headless screen with a setup store, and staged runs of the whole program.
 #pragma once
 
-#include "AppPalette.h"
-#include "HeadlessDriver.h"
-#include "Palette.h"
-#include "Program.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "frame/ReaderPalette.h"
+#include "store/SetupRecord.h"
+#include "ui/Palette.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a packet state file; whatever loads must be written and read back
 // unchanged (titles cut to 79 bytes).
-#include "AreaList.h"
-#include "FuzzSupport.h"
-#include "PacketState.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/PacketState.h"
+#include "store/StoreReporter.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <string>

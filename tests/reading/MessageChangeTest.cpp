@@ -1,11 +1,14 @@
 // Delete and Edit Message from the message list of a reading session: the question, the
 // editor, the area's file, count and marks afterwards, and the session leaving the area.
-#include "MessageChange.h"
+#include "reading/MessageChange.h"
 
-#include "SessionFixture.h"
+#include "tests/reading/SessionFixture.h"
 
-#include "FileSignature.h"
-#include "PacketState.h"
+#include "reading/ReadingSession.h"
+#include "replies/ReplyPacket.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/PacketState.h"
 
 #include <sys/stat.h>
 

@@ -2,11 +2,11 @@
 // screen, a scratch directory, message files and index entries, and staged modal runs.
 #pragma once
 
-#include "AppPalette.h"
-#include "AreaList.h"
-#include "DeskTop.h"
-#include "HeadlessDriver.h"
-#include "Program.h"
+#include "frame/ReaderPalette.h"
+#include "store/AreaList.h"
+#include "ui/DeskTop.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // Find in a message list: the dialog, the list of matches that can be searched again and read,
 // and the answers when nothing matches.
-#include "SessionFixture.h"
+#include "tests/reading/SessionFixture.h"
 
-#include "IndexReader.h"
-#include "MsgList.h"
-#include "SessionHooks.h"
+#include "reading/ReadingSession.h"
+#include "reading/SearchMessages.h"
+#include "store/IndexReader.h"
+#include "store/MsgList.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ TEST_F(SearchMessagesTest, MatchesAreListedSearchedAgainAndRead) {
     EXPECT_EQ(r.code, 11);
     // The area's own entries were shown, not copies: the message read is marked there.
     for (ccIndex i = 0; i < list.getCount(); ++i)
-        EXPECT_EQ((list.entry(i)->flags & msgRead) != 0, list.entry(i)->subject == "green tea") << i;
+        EXPECT_EQ((list.entry(i)->flags & msgRead) != 0, list.entry(i)->subject == "green tea")
+            << i;
     EXPECT_EQ(list.getCount(), 3);
 }
 

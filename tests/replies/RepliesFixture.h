@@ -3,14 +3,15 @@
 // stand-in programs on PATH, and an answerer for the message boxes the operations show.
 #pragma once
 
-#include "Dialog.h"
-#include "FileDialog.h"
-#include "Filename.h"
-#include "HeadlessDriver.h"
-#include "Program.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
-#include "StaticText.h"
+#include "app/ReaderApp.h"
+#include "frame/PacketNameView.h"
+#include "replies/ReplyPacket.h"
+#include "store/SetupRecord.h"
+#include "ui/Dialog.h"
+#include "ui/FileDialog.h"
+#include "ui/Program.h"
+#include "ui/StaticText.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ struct ExchangeTest : ::testing::Test {
         setField(setup.paths.downloadDir, download);
         setField(setup.paths.uploadDir, upload);
         setField(setup.paths.workDir, work);
-        packetNameView = new TFilename(TRect(66, 0, 80, 1));
+        packetNameView = new TPacketNameView(TRect(66, 0, 80, 1));
         repliesChanged = false;
         d.onEmpty = [this](THeadlessDriver& drv) { answerBox(drv); };
     }

@@ -1,5 +1,5 @@
-#include "FileOps.h"
-#include "StoreTestSupport.h"
+#include "store/FileOps.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

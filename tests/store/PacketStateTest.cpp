@@ -1,9 +1,9 @@
-#include "PacketState.h"
-#include "../FaultInjection.h"
-#include "AreaList.h"
-#include "FileSignature.h"
-#include "ReaderApp.h"
-#include "StoreTestSupport.h"
+#include "store/PacketState.h"
+#include "app/ReaderApp.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

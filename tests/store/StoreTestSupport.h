@@ -2,7 +2,7 @@
 // a reporter that records what the store reports and answers its questions from a script.
 #pragma once
 
-#include "StoreReporter.h"
+#include "store/StoreReporter.h"
 
 #include <cstdlib>
 #include <deque>

@@ -1,5 +1,5 @@
 // helpc: compiles a help source into a help file. Usage: helpc SOURCE OUTPUT
-#include "HelpCompiler.h"
+#include "ui/HelpCompiler.h"
 
 #include <cerrno>
 #include <cstdio>

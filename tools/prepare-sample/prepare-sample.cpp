@@ -3,14 +3,14 @@
 // directory with its packet state, so that Read News opens it at once. With --download-only the
 // packet is only laid into the download directory, for New Packet to find.
 // Usage: prepare-sample [--download-only] SCRATCH_DIR SAMPLE_ZIP
-#include "AppPalette.h"
-#include "AreaList.h"
-#include "ChildProcess.h"
-#include "Indexer.h"
-#include "PacketState.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
-#include "StoreReporter.h"
+#include "app/ReaderApp.h"
+#include "frame/ReaderPalette.h"
+#include "store/AreaList.h"
+#include "store/Indexer.h"
+#include "store/PacketState.h"
+#include "store/SetupRecord.h"
+#include "store/StoreReporter.h"
+#include "sys/ChildProcess.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // make-sample-packet: writes the sample SOUP packet as a ZIP archive.
 // Usage: make-sample-packet OUTPUT.zip
-#include "MailDate.h"
-#include "SampleContent.h"
-#include "SoupWriter.h"
+#include "tools/soupgen/MailDate.h"
+#include "tools/soupgen/SampleContent.h"
+#include "tools/soupgen/SoupWriter.h"
 
 #include <cerrno>
 #include <cstdlib>
