@@ -1,10 +1,10 @@
 #include "app/ReaderApp.h"
 
-#include "app/StoreConnection.h"
 #include "frame/Commands.h"
 #include "frame/MenuBars.h"
 #include "frame/PacketNameView.h"
 #include "frame/ReaderPalette.h"
+#include "frame/StoreConnection.h"
 #include "replies/ReplyPacket.h"
 #include "store/AreaList.h"
 #include "store/MessageOrder.h"

@@ -158,7 +158,7 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
         freeAreaList();
         areaList = new TAreaCollection();
         if (loadKillLists) loadKillLists();
-        packetBookmarkPath(packet, work);
+        bookmarkPath = packetBookmarkPath(packet, work);
         bool indexed = indexPacket(*areaList, bookmarkPath, work, "AREAS") == 1;
         if (indexed) {
             if (packetNameView) packetNameView->setText(packet);

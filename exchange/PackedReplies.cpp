@@ -3,6 +3,7 @@
 #include "sys/AtomicFile.h"
 #include "sys/CaseFile.h"
 #include "sys/FileInDir.h"
+#include "sys/WholeFile.h"
 
 #include <fstream>
 #include <iterator>
@@ -80,10 +81,8 @@ bool writePackedRecord(const std::string& workDir, const PackedReplies& record) 
 }
 
 bool readPackedRecord(const std::string& workDir, PackedReplies& record) {
-    std::ifstream in(packedRecordPath(workDir), std::ios::binary);
-    if (!in) return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string data;
+    if (!readWholeFile(packedRecordPath(workDir), data)) return false;
     Reader r(data);
     std::string head;
     uint64_t length = 0, count = 0;

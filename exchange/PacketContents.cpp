@@ -1,17 +1,9 @@
 #include "exchange/PacketContents.h"
 
+#include "sys/NoCase.h"
 #include "sys/TextCut.h"
 
 #include <algorithm>
-
-namespace {
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-} // namespace
 
 bool isProgramFile(std::string_view name) {
     for (std::string_view own : {"REPLIES", "R0.MSG", "R1.MSG", "R2.MSG"})

@@ -3,11 +3,6 @@
 
 #include <cstdint>
 
-// Commands that end the reading session's list dialogs.
-constexpr uint16_t cmListEnd15 = 15;
-constexpr uint16_t cmListEnd16 = 16;
-constexpr uint16_t cmListEnd17 = 17;
-
 constexpr uint16_t cmNewPacket = 101;
 constexpr uint16_t cmReadNews = 102;
 constexpr uint16_t cmDosShell = 103;

@@ -1,7 +1,7 @@
 #include "reading/BodySearch.h"
 
 #include "store/AreaList.h"
-#include "sys/FindNoCase.h"
+#include "sys/NoCase.h"
 #include "ui/MsgBox.h"
 
 #include <algorithm>

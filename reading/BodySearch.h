@@ -4,7 +4,7 @@
 #pragma once
 
 #include "reading/SearchKeys.h"
-#include "sys/NoCaseFinder.h"
+#include "sys/NoCase.h"
 
 #include <cstddef>
 #include <string>

@@ -6,6 +6,7 @@
 #include "sys/AtomicFile.h"
 #include "sys/CaseFile.h"
 #include "sys/FileInDir.h"
+#include "sys/WholeFile.h"
 #include "ui/DeskTop.h"
 #include "ui/FileDialog.h"
 #include "ui/Memory.h"
@@ -187,9 +188,8 @@ ccIndex TFolderList::insertText(std::string name) {
 
 void TFolderList::loadList() {
     freeAll();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) return;
     std::string_view rest(bytes);
     while (readItem(rest) && !lowMemory()) {}
 }

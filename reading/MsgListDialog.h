@@ -10,7 +10,8 @@
 
 class TMsgCollection;
 
-// The end codes of the message list.
+// The end codes of the message list; listNotShown when a list had nothing to show.
+constexpr uint16_t listNotShown = 0;
 constexpr uint16_t listOpen = 10;  // open the focused message (Enter, double click)
 constexpr uint16_t listLeave = 11; // leave the area (Esc, close)
 constexpr uint16_t listOpenPending =

@@ -31,9 +31,11 @@
 #include "frame/MenuBars.h"
 #include "replies/ReplyPacket.h"
 #include "sys/CaseFile.h"
+#include "sys/TextCut.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <unistd.h>
 #include <vector>
 
 int16_t readMode = readPacket;
@@ -58,16 +60,6 @@ const TAreaEntry& areaAt(const TAreaCollection& areas, int index) {
 
 bool readable(const TAreaCollection& areas, int index) {
     return areaReadable(areaAt(areas, index));
-}
-
-// 'text' cut to at most 'size' bytes, without splitting a UTF-8 character.
-std::string cutText(std::string text, size_t size) {
-    if (text.size() <= size) return text;
-    size_t end = size;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
 }
 
 void setBackgroundVisible(bool visible) {
@@ -195,13 +187,13 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
         }
         case listDelete:
         case listEdit: {
-            int done = code == listDelete ? deleteMessage(areas, areaIndex, entry)
-                                          : editMessage(areas, areaIndex, entry);
-            if (done == -1) {
+            MessageChange done = code == listDelete ? deleteMessage(areas, areaIndex, entry)
+                                                    : editMessage(areas, areaIndex, entry);
+            if (done == MessageChange::declined) {
                 code = listOpen;
             } else {
                 result.code = code;
-                result.changeResult = done;
+                result.changed = done == MessageChange::done;
                 result.changedOffset = entry.offset;
                 leave = true;
             }
@@ -342,8 +334,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
                 lastListCode = r.code;
                 // A delete or an edit stored the marks before it changed the files, and moved
                 // them with their messages: the list in memory belongs to the old file.
-                const bool changed =
-                    (r.code == listDelete || r.code == listEdit) && r.changeResult == 1;
+                const bool changed = (r.code == listDelete || r.code == listEdit) && r.changed;
                 if (!changed) writeMarks(bookmarkPath, list, run);
             }
         }
@@ -368,7 +359,10 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
 
 void readStored(TReadingPosition position) {
     TAreaCollection areas(30, 100);
-    if (TProgram::application && TProgram::deskTop) {
+    // Without a folder list there is nothing to index, and nothing to report but that.
+    const bool haveFolders =
+        ::access(findFileNoCase(fileInDir("AREAS", setup.paths.foldersDir)).c_str(), F_OK) == 0;
+    if (haveFolders && TProgram::application && TProgram::deskTop) {
         auto* window =
             static_cast<TDialog*>(TProgram::application->validView(makeIndexingWindow()));
         if (window) {

@@ -2,6 +2,8 @@
 // from it, the read marks written back when an area is left, and Read Stored over the folders.
 #pragma once
 
+#include "reading/MsgListDialog.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +19,12 @@ struct TReadingPosition {
 
 // How the message list of an area was left.
 struct TAreaResult {
-    int code = 11; // the list's end code: 11 left, 15 deleted, 16 edited, 17 new sort order
-    // For 15 and 16: the delete's or the edit's result (0 failed, 1 done) and the file position
-    // of the message it worked on.
-    int changeResult = 0;
+    // The list's end code (listLeave, listDelete, listEdit or listSort of MsgListDialog.h), or
+    // listNotShown.
+    uint16_t code = listLeave;
+    // For listDelete and listEdit: whether the change was made, and the file position of the
+    // message it worked on.
+    bool changed = false;
     int64_t changedOffset = -1;
 };
 

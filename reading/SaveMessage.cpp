@@ -10,6 +10,7 @@
 #include "store/AreaList.h"
 #include "store/MsgLines.h"
 #include "store/SetupRecord.h"
+#include "sys/WholeFile.h"
 #include "ui/Button.h"
 #include "ui/DeskTop.h"
 #include "ui/InputLine.h"
@@ -31,19 +32,6 @@ char lastFolderName[81] = {};
 namespace {
 constexpr int folderNameBytes = sizeof lastFolderName;
 
-bool writeAll(int fd, const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
 } // namespace
 
 TSaveDialog::TSaveDialog(TFolderList* folders) : TDialog(TRect(15, 4, 65, 19), "Save Message") {
@@ -114,7 +102,7 @@ int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
         static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
     if (ok)
         ok = ::lseek(out, 0, SEEK_END) == before &&
-             writeAll(out, reinterpret_cast<const char*>(head), 4);
+             writeAll(out, std::string_view(reinterpret_cast<const char*>(head), 4));
     for (int64_t done = 0; ok && done < length;) {
         size_t n =
             static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(size)));
@@ -125,7 +113,7 @@ int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
             ok = false;
             break;
         }
-        ok = writeAll(out, buf.get(), static_cast<size_t>(r));
+        ok = writeAll(out, std::string_view(buf.get(), static_cast<size_t>(r)));
         done += r;
     }
     if (ok && ::fsync(out) != 0) ok = false;

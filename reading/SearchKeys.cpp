@@ -1,7 +1,7 @@
 #include "reading/SearchKeys.h"
 
 #include "store/HeaderWords.h"
-#include "sys/FindNoCase.h"
+#include "sys/NoCase.h"
 #include "ui/MsgBox.h"
 
 namespace {

@@ -43,7 +43,7 @@ TPickList* listOrOwn(TPickList* list, std::unique_ptr<TPickList>& own, int k) {
 TAreaResult searchMessages(int areaIndex, TAreaCollection& areas, TMsgCollection& list,
                            const std::string& msgPath) {
     TAreaResult result;
-    result.code = 0;
+    result.code = listNotShown;
     if (!TProgram::application || !TProgram::deskTop) return result;
 
     std::unique_ptr<TPickList> own[3];

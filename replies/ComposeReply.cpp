@@ -11,6 +11,7 @@
 #include "store/MsgLines.h"
 #include "store/SetupRecord.h"
 #include "sys/TextCut.h"
+#include "sys/WholeFile.h"
 #include "ui/DeskTop.h"
 #include "ui/Dialog.h"
 #include "ui/MsgBox.h"
@@ -60,17 +61,6 @@ int askAndStore(TApplication& app, const std::string& newsgroups, const std::str
 
 TApplication* application() {
     return dynamic_cast<TApplication*>(TProgram::application);
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "store/MimeBody.h"
 
 #include "store/HtmlText.h"
+#include "sys/NoCase.h"
 
 #include <gmime/gmime.h>
 
@@ -30,17 +31,8 @@ void initGMime() {
     std::call_once(once, [] { g_mime_init(); });
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool startsNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() && equalNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 std::string_view orEmpty(const char* s) {
@@ -141,8 +133,8 @@ std::string decodeBase64(std::string_view enc) {
 // byte the charset does not allow goes through unchanged (the screen shows it as Latin-1).
 std::string toUtf8(std::string bytes, const char* charset) {
     std::string_view cs = orEmpty(charset);
-    if (cs.empty() || equalsNoCase(cs, "us-ascii") || equalsNoCase(cs, "ascii") ||
-        equalsNoCase(cs, "utf-8") || equalsNoCase(cs, "utf8"))
+    if (cs.empty() || equalNoCase(cs, "us-ascii") || equalNoCase(cs, "ascii") ||
+        equalNoCase(cs, "utf-8") || equalNoCase(cs, "utf8"))
         return bytes;
     iconv_t cd = g_mime_iconv_open("UTF-8", charset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
@@ -183,7 +175,7 @@ std::string mimeTypeOf(GMimeObject* object) {
 }
 
 bool isAttachment(GMimeObject* object) {
-    return equalsNoCase(orEmpty(g_mime_object_get_disposition(object)), "attachment");
+    return equalNoCase(orEmpty(g_mime_object_get_disposition(object)), "attachment");
 }
 
 // A leaf shown as text: text/plain (any text/ type but HTML) that is not an attachment.
@@ -265,7 +257,7 @@ class BodyWriter {
         }
         GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(multipart));
         if (type &&
-            equalsNoCase(orEmpty(g_mime_content_type_get_media_subtype(type)), "alternative")) {
+            equalNoCase(orEmpty(g_mime_content_type_get_media_subtype(type)), "alternative")) {
             object(chooseAlternative(multipart, depth), depth + 1);
             return;
         }

@@ -2,9 +2,9 @@
 
 #include "store/AreaList.h"
 #include "store/MimeBody.h"
+#include "store/StoreReporter.h"
 #include "sys/TextCut.h"
 #include "ui/Memory.h"
-#include "ui/MsgBox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,7 +78,7 @@ int TMsgLines::load() {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         int err = errno;
-        messageBox(mfError | mfOKButton, "Unable to open %s\n%s", path.c_str(), std::strerror(err));
+        storeError("Unable to open " + path + "\n" + std::strerror(err));
         return 0;
     }
     size_t longest = 0;

@@ -7,6 +7,7 @@
 #include "sys/AtomicFile.h"
 #include "sys/CaseFile.h"
 #include "sys/FileInDir.h"
+#include "sys/WholeFile.h"
 
 #include <cstdio>
 
@@ -43,16 +44,6 @@ bool nextLine(std::string_view& rest, std::string& line) {
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, n);
-    std::fclose(f);
-    return true;
-}
 } // namespace
 
 int readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
@@ -155,13 +146,12 @@ void freeAreaList() {
     areaList = nullptr;
 }
 
-const std::string& packetBookmarkPath(std::string_view packetName, const std::string& workDir) {
+std::string packetBookmarkPath(std::string_view packetName, const std::string& workDir) {
     size_t slash = packetName.find_last_of('/');
     std::string_view name =
         slash == std::string_view::npos ? packetName : packetName.substr(slash + 1);
     name = name.substr(0, name.find('.'));
-    bookmarkPath = findFileNoCase(fileInDir(std::string(name) + ".BKM", workDir));
-    return bookmarkPath;
+    return findFileNoCase(fileInDir(std::string(name) + ".BKM", workDir));
 }
 
 int restoreIndexes(const std::string& workDir, const std::string& downloadDir,

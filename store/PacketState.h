@@ -43,9 +43,9 @@ int savePacketState(const std::string& workDir, const TPacketState& state);
 // Destroys the global area list.
 void freeAreaList();
 
-// Sets bookmarkPath to the packet's bookmark file: its file name cut at the first '.', with
-// ".BKM", in 'workDir'; an existing file whose name differs only in case is taken.
-const std::string& packetBookmarkPath(std::string_view packetName, const std::string& workDir);
+// The packet's bookmark file: its file name cut at the first '.', with ".BKM", in 'workDir'; an
+// existing file whose name differs only in case is taken.
+std::string packetBookmarkPath(std::string_view packetName, const std::string& workDir);
 
 // The file work of Restore Indexes: indexes AREAS of 'workDir' afresh into a new global area
 // list with "remake.bkm" in 'workDir' as the bookmark file (all marks cleared), names the packet

@@ -1,30 +1,17 @@
 #include "store/PickList.h"
 
 #include "store/FileSignature.h"
+#include "store/StoreReporter.h"
 #include "sys/AtomicFile.h"
 #include "sys/CaseFile.h"
+#include "sys/WholeFile.h"
 #include "ui/Memory.h"
-#include "ui/MsgBox.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-namespace {
-// The whole file; false when it cannot be opened or read (a directory, for one).
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
-        out.append(buf, n);
-    return !std::ferror(f.get());
-}
-
-} // namespace
 
 bool readPickLine(std::string_view& in, std::string& line) {
     if (in.empty()) return false;
@@ -86,18 +73,15 @@ void TPickList::loadList() {
     std::string bytes;
     if (!readWholeFile(path, bytes)) return;
     if (!readFrom(bytes))
-        messageBox(mfError | mfOKButton,
-                   "%s file is corrupt or incompatible Re-enter data into picklist", path.c_str());
+        storeError(path + " file is corrupt or incompatible Re-enter data into picklist");
 }
 
 bool TPickList::saveList() {
     WriteResult result = writeFileAtomically(path, fileContents());
     if (result == WriteResult::ok) return true;
     int err = errno;
-    messageBox(mfError | mfOKButton,
-               result == WriteResult::createFailed ? "Couldn't save to %s\n%s"
-                                                   : "Unable to write to %s\n%s",
-               path.c_str(), std::strerror(err));
+    storeError((result == WriteResult::createFailed ? "Couldn't save to " : "Unable to write to ") +
+               path + "\n" + std::strerror(err));
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "store/StoreReporter.h"
 #include "sys/AtomicFile.h"
+#include "sys/WholeFile.h"
 #include "ui/Palette.h"
 
 #include <algorithm>
@@ -140,13 +141,11 @@ SetupReadResult readSetupBytes(std::string_view bytes, SetupRecord& record, TPal
 }
 
 bool loadSetup(const SetupStore& store) {
-    std::ifstream in(store.path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!readWholeFile(store.path, bytes)) {
         setDefaults(store);
         return false;
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
     if (readSetupBytes(bytes, store.record, store.palette, store.areaIndex, store.msgIndex) ==
         SetupReadResult::rejected) {
         storeError(store.path +

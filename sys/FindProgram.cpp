@@ -21,6 +21,21 @@ bool usable(const std::string& path, bool batch) {
 
 } // namespace
 
+std::vector<std::string> pathDirectories(const std::string& pathList) {
+    std::vector<std::string> dirs;
+    size_t start = 0;
+    while (start <= pathList.size()) {
+        size_t end = pathList.find(':', start);
+        if (end == std::string::npos) end = pathList.size();
+        std::string dir = pathList.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty()) continue;
+        if (dir.back() != '/') dir += '/';
+        dirs.push_back(std::move(dir));
+    }
+    return dirs;
+}
+
 int findProgram(std::string& name, const std::string& pathList, bool haveInterpreter) {
     if (name.empty()) return haveInterpreter ? programInterpreter : programNoInterpreter;
     if (name.size() >= PATH_MAX) return programPathTooLong;
@@ -36,18 +51,14 @@ int findProgram(std::string& name, const std::string& pathList, bool haveInterpr
         return usable(name, batch) ? kind : programNotFound;
     }
 
-    size_t start = 0;
-    while (start <= pathList.size()) {
-        size_t end = pathList.find(':', start);
-        if (end == std::string::npos) end = pathList.size();
-        std::string dir = pathList.substr(start, end - start);
-        start = end + 1;
-        size_t lead = dir.find_first_not_of(' ');
-        if (lead == std::string::npos) continue;
-        dir.erase(0, lead);
-        if (dir.back() != '/') dir += '/';
-        if (usable(dir + name, batch)) {
-            name = dir + name;
+    for (const std::string& dir : pathDirectories(pathList)) {
+        // Blanks in front of an entry are a slip of the user's, as the shell of old forgave.
+        const size_t lead = dir.find_first_not_of(' '); // found: dir ends in '/'
+        const std::string trimmed = dir.substr(lead);
+        if (lead > 0 && trimmed == "/") continue; // an entry of blanks only
+        std::string path = trimmed + name;
+        if (usable(path, batch)) {
+            name = path;
             return kind;
         }
     }

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// The directories of a search list such as PATH (separated by ':'), in order, each ending in
+// '/'; empty entries are skipped.
+std::vector<std::string> pathDirectories(const std::string& pathList);
 
 // Program classes, and the errors findProgram gives (0 or negative; the launcher's result is
 // 0x0200 + minus the value).

@@ -1,6 +1,6 @@
 #include "sys/TextCut.h"
 
-#include "ui/platform/ScreenCell.h"
+#include "sys/TextDecode.h"
 
 namespace {
 // The number of bytes the first 'n' characters of 'text' take.

@@ -1,6 +1,7 @@
 # Sourced by test.sh and start.sh: installs the Debian packages the build and the tests need.
 packages=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libgmime-3.0-dev clang libclang-rt-14-dev zip unzip tmux)
+          libbenchmark-dev libgmime-3.0-dev clang clang-format libclang-rt-14-dev zip unzip tmux
+          python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -5,6 +5,7 @@
 #include "app/ReaderApp.h"
 #include "frame/ReaderPalette.h"
 #include "store/SetupRecord.h"
+#include "tests/support/TestFiles.h"
 #include "ui/Palette.h"
 #include "ui/Program.h"
 #include "ui/platform/HeadlessDriver.h"
@@ -21,18 +22,11 @@
 
 namespace apptest {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 inline std::string makeScratchDir() {
-    char name[] = "/tmp/kvappXXXXXX";
-    return std::string(mkdtemp(name));
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    return testfiles::makeScratchDir("kvapp");
 }
 
 // A text as a record field of 'size' bytes: cut or padded with NULs.

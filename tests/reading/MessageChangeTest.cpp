@@ -186,7 +186,7 @@ TEST_F(MessageChangeTest, ADeleteInThePacketKeepsItsKindAndThePacketStateFile) {
     TIndexEntry first = makeEntry(0, 0);
     first.offset = static_cast<int64_t>(("#! rnews " + std::to_string(a.size()) + "\n").size());
     first.setLength(std::to_string(a.size()));
-    EXPECT_EQ(deleteMessage(areas, 0, first), 1);
+    EXPECT_EQ(deleteMessage(areas, 0, first), MessageChange::done);
     areaList = nullptr;
 
     EXPECT_EQ(readAll(dir + "/0000000.msg"), "#! rnews " + std::to_string(b.size()) + "\n" + b);

@@ -7,6 +7,7 @@
 #include "frame/PacketNameView.h"
 #include "replies/ReplyPacket.h"
 #include "store/SetupRecord.h"
+#include "tests/support/TestFiles.h"
 #include "ui/Dialog.h"
 #include "ui/FileDialog.h"
 #include "ui/Program.h"
@@ -29,16 +30,10 @@
 
 namespace repliestest {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 namespace fs = std::filesystem;
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 inline void writeScript(const std::string& path, const std::string& body) {
     writeFile(path, "#!/bin/sh\n" + body);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/reading/ReadingFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include "app/ReaderApp.h"
 #include "reading/ReadingSession.h"
@@ -23,10 +24,7 @@
 
 namespace replytest {
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testfiles::readFile;
 
 inline bool exists(const std::string& path) {
     struct stat st {};

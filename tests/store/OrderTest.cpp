@@ -6,7 +6,7 @@
 #include "store/MessageOrder.h"
 #include "store/MsgList.h"
 #include "store/SetupRecord.h"
-#include "sys/FindNoCase.h"
+#include "sys/NoCase.h"
 
 #include <gtest/gtest.h>
 

@@ -246,7 +246,6 @@ TEST_F(PacketStateTest, BookmarkPathIsThePacketNameCutAtItsFirstDot) {
     };
     for (const auto& [packet, name] : cases) {
         EXPECT_EQ(packetBookmarkPath(packet, dir.str()), dir / name) << packet;
-        EXPECT_EQ(bookmarkPath, dir / name);
     }
 }
 

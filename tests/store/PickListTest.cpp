@@ -1,6 +1,8 @@
 #include "store/PickList.h"
 
+#include "frame/StoreConnection.h"
 #include "store/FileSignature.h"
+#include "store/StoreReporter.h"
 #include "tests/app/AppFixture.h"
 #include "ui/Keys.h"
 #include "ui/Program.h"
@@ -28,6 +30,8 @@ struct PickListTest : ::testing::Test {
     std::vector<std::string> messages;
 
     PickListTest() {
+        // The list's failures reach the user as message boxes.
+        connectStoreReporter();
         // Every message box is read and closed with Enter.
         d.onEmpty = [this](THeadlessDriver& drv) {
             messages.push_back(boxText(drv));
@@ -35,6 +39,7 @@ struct PickListTest : ::testing::Test {
         };
     }
     ~PickListTest() override {
+        setStoreReporter(nullptr);
         d.onEmpty = nullptr;
         fs::remove_all(dir);
     }

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
     PrintingReporter reporter;
     setStoreReporter(&reporter);
-    packetBookmarkPath(packet.string(), work.string());
+    bookmarkPath = packetBookmarkPath(packet.string(), work.string());
     areaList = new TAreaCollection();
     if (indexPacket(*areaList, bookmarkPath, work.string(), "AREAS") != 1)
         return fail("indexing the sample packet failed");

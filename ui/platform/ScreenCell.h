@@ -1,57 +1,13 @@
-// One character cell of the screen, and the mapping of stored bytes to what a cell shows.
+// One character cell of the screen; the mapping of stored bytes to what a cell shows is in
+// sys/TextDecode.h.
 #pragma once
 
+#include "sys/TextDecode.h"
+
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
 
 struct TScreenCell {
     char32_t ch = U' ';
     uint8_t attr = 0x07;
     friend bool operator==(const TScreenCell&, const TScreenCell&) = default;
 };
-
-// The character a PC shows for a code page 437 byte (framework glyphs and control bytes).
-char32_t cp437ToUnicode(uint8_t byte);
-
-// Decodes stored text for display: a valid UTF-8 sequence is one character, any other byte of
-// 0x80 and above is its ISO-8859-1 character, a control byte is its code page 437 glyph.
-// Calls 'out' once per character with the character and the number of bytes it took.
-template <class F> void decodeText(std::string_view text, F&& out);
-
-// Number of cells 'text' takes on the screen (one per character).
-int textWidth(std::string_view text);
-// Width of a text with '~' markers, which take no cells.
-int cstrLen(std::string_view text);
-// UTF-8 of one character.
-std::string toUtf8(char32_t ch);
-
-namespace textdetail {
-// Length of the valid UTF-8 sequence at the head of s, or 0 when there is none.
-int utf8SequenceLength(std::string_view s, char32_t& ch);
-} // namespace textdetail
-
-template <class F> void decodeText(std::string_view text, F&& out) {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<uint8_t>(text[i]);
-        if (byte < 0x20) {
-            out(cp437ToUnicode(byte), 1);
-            ++i;
-        } else if (byte < 0x80) {
-            out(static_cast<char32_t>(byte), 1);
-            ++i;
-        } else {
-            char32_t ch = 0;
-            int n = textdetail::utf8SequenceLength(text.substr(i), ch);
-            if (n > 0) {
-                out(ch, n);
-                i += n;
-            } else {
-                out(static_cast<char32_t>(byte), 1); // ISO-8859-1
-                ++i;
-            }
-        }
-    }
-}

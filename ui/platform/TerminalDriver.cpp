@@ -1,5 +1,6 @@
 #include "ui/platform/TerminalDriver.h"
 
+#include "sys/WholeFile.h"
 #include "ui/Keys.h"
 #include "ui/platform/InputParser.h"
 #include "ui/platform/TerminalCaps.h"
@@ -52,34 +53,17 @@ const int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct sigaction gOld[NSIG];
 bool gInstalled[NSIG];
 
-void writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd pfd{fd, POLLOUT, 0};
-                ::poll(&pfd, 1, 100);
-                continue;
-            }
-            return;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
-
 void leaveTerminal() {
     if (!gTty.active) return;
     gTty.active = 0;
-    writeAll(gTty.outFd, gTty.leave, gTty.leaveLen);
+    writeAll(gTty.outFd, std::string_view(gTty.leave, gTty.leaveLen));
     if (gTty.haveTermios) tcsetattr(gTty.inFd, TCSADRAIN, &gTty.saved);
 }
 
 void enterTerminal() {
     if (gTty.active) return;
     if (gTty.haveTermios) tcsetattr(gTty.inFd, TCSADRAIN, &gTty.raw);
-    writeAll(gTty.outFd, gTty.enter, gTty.enterLen);
+    writeAll(gTty.outFd, std::string_view(gTty.enter, gTty.enterLen));
     gTty.active = 1;
 }
 
@@ -209,7 +193,7 @@ struct TTerminalDriver::Impl {
 
     void writeOut() {
         if (out.empty()) return;
-        if (gTty.active) writeAll(gTty.outFd, out.data(), out.size());
+        if (gTty.active) writeAll(gTty.outFd, out);
         out.clear();
     }
 

@@ -1,5 +1,4 @@
-#include "sys/NoCaseFinder.h"
-#include "sys/FindNoCase.h"
+#include "sys/NoCase.h"
 
 #include <gtest/gtest.h>
 

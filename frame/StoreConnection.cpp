@@ -1,11 +1,11 @@
-#include "app/StoreConnection.h"
+#include "frame/StoreConnection.h"
 
-#include "app/ReaderApp.h"
 #include "frame/Commands.h"
 #include "frame/Spinner.h"
 #include "frame/StatusWindows.h"
 #include "store/StoreReporter.h"
 #include "ui/MsgBox.h"
+#include "ui/Program.h"
 #include "ui/platform/Screen.h"
 
 namespace {
@@ -13,7 +13,7 @@ class TAppStoreReporter : public StoreReporter {
   public:
     bool report(ReportKind kind, const std::string& text) override {
         // Nothing can be shown before the application exists or after it is gone.
-        if (!theApp) return false;
+        if (!TProgram::application) return false;
         switch (kind) {
         case ReportKind::error:
             messageBox(text, mfError | mfOKButton);

@@ -1,4 +1,4 @@
-#include "ui/platform/ScreenCell.h"
+#include "sys/TextDecode.h"
 
 namespace {
 // Code page 437: 0x00-0x1F and 0x7F-0xFF.

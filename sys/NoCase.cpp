@@ -1,4 +1,4 @@
-#include "sys/NoCaseFinder.h"
+#include "sys/NoCase.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,6 +9,26 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 } // namespace
+
+std::string_view::size_type findNoCase(std::string_view text, std::string_view key) {
+    if (key.empty() || key.size() > text.size()) return std::string_view::npos;
+    const char first = upper(key[0]);
+    for (std::string_view::size_type pos = 0; pos + key.size() <= text.size(); ++pos) {
+        if (upper(text[pos]) != first) continue;
+        std::string_view::size_type i = 1;
+        while (i < key.size() && upper(text[pos + i]) == upper(key[i]))
+            ++i;
+        if (i == key.size()) return pos;
+    }
+    return std::string_view::npos;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
 
 NoCaseFinder::NoCaseFinder(std::string_view key) : key_(key) {
     for (char& c : key_)
