@@ -322,6 +322,10 @@ TTerminalDriver::TTerminalDriver() {
     impl_->output.invalidate();
 }
 
+void restoreTerminal() {
+    leaveTerminal();
+}
+
 TTerminalDriver::~TTerminalDriver() {
     impl_->writeOut();
     leaveTerminal();
