@@ -16,7 +16,8 @@ deb=$(ls "$work"/kelvara_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { echo "FAIL: no package made"; exit 1; }
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$work/contents"
 for f in ./usr/bin/kelvara ./usr/bin/kelvaras ./usr/share/kelvara/KELVARA.H16 \
-    ./usr/share/man/man1/kelvara.1 ./usr/share/doc/kelvara/README.md; do
+    ./usr/share/man/man1/kelvara.1 ./usr/share/man/man1/kelvaras.1 \
+    ./usr/share/doc/kelvara/README.md; do
     grep -qxF "$f" "$work/contents" || fail "not in the package: $f"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
