@@ -1,5 +1,5 @@
 // The setup file and the setup dialogs on the application: its palette in use, its reading
-// position, the global setup record and the setup path beside the program.
+// position, the global setup record and the setup path chosen at start.
 #include "app/ReaderApp.h"
 #include "frame/SetupDialogs.h"
 #include "store/SetupRecord.h"

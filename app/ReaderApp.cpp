@@ -59,7 +59,7 @@ void TReaderApp::getEvent(TEvent& event) {
     if (event.what == evCommand && event.message.command == cmHelp && !helpOpen_) {
         helpOpen_ = true;
         auto* file = new THelpFile();
-        if (!file->open(helpPath())) {
+        if (!file->open(helpPath)) {
             delete file;
             messageBox("Could not open help file", mfError | mfOKButton);
         } else {

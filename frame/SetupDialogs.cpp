@@ -13,6 +13,8 @@
 #include "ui/RadioButtons.h"
 #include "ui/StaticText.h"
 
+#include "sys/TextCut.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -38,6 +40,18 @@ void addButton(TDialog* d, const TRect& r, const char* title, uint16_t command, 
     auto* button = new TButton(r, title, command, flags);
     button->helpCtx = help;
     d->insert(button);
+}
+
+// A line naming the setup file the dialog edits; a path too long for the line keeps its end.
+void addSetupFileLine(TDialog* d, const TRect& r, const std::string& setupFile) {
+    const std::string lead = "Setup file: ";
+    int room = r.b.x - r.a.x - static_cast<int>(lead.size());
+    int chars = 0;
+    for (std::string_view rest = setupFile; !rest.empty(); rest = skipChars(rest, 1))
+        ++chars;
+    std::string shown = setupFile;
+    if (chars > room) shown = "..." + std::string(skipChars(setupFile, chars - (room - 3)));
+    d->insert(new TStaticText(r, lead + shown));
 }
 
 // Runs a setup dialog on its block: loads it, runs it modally on the desktop and takes its data
@@ -69,7 +83,7 @@ void editPart(TProgram& program, const SetupStore& store, Part& part, TDialog* d
 
 } // namespace
 
-TDialog* makeDirectoriesDialog() {
+TDialog* makeDirectoriesDialog(const std::string& setupFile) {
     auto* d = new TDialog(TRect(0, 0, 59, 14), "Directories & Utilities");
     d->options |= ofCentered;
 
@@ -88,12 +102,13 @@ TDialog* makeDirectoriesDialog() {
     addButton(d, TRect(43, 11, 53, 13), "O~K~", cmOK, bfDefault, hcOKButton);
     d->insert(new TStaticText(TRect(4, 2, 16, 3), "Directories:"));
     d->insert(new TStaticText(TRect(4, 8, 14, 9), "Utilities:"));
+    addSetupFileLine(d, TRect(4, 1, 56, 2), setupFile);
 
     first->select();
     return d;
 }
 
-TDialog* makeMessageOptionsDialog() {
+TDialog* makeMessageOptionsDialog(const std::string& setupFile) {
     auto* d = new TDialog(TRect(0, 0, 49, 22), "Message Options");
     d->options |= ofCentered;
 
@@ -122,6 +137,7 @@ TDialog* makeMessageOptionsDialog() {
 
     addButton(d, TRect(34, 15, 45, 17), "Cancel", cmCancel, bfNormal, hcCancelButton);
     addButton(d, TRect(34, 18, 45, 20), "~O~K", cmOK, bfDefault, hcOKButton);
+    addSetupFileLine(d, TRect(3, 1, 46, 2), setupFile);
 
     first->select();
     return d;
@@ -162,13 +178,13 @@ TColorGroup* makeColourGroups() {
 }
 
 void editDirectories(TProgram& program, const SetupStore& store) {
-    editPart<setupPathsSize>(program, store, store.record.paths, makeDirectoriesDialog(), packPaths,
-                             unpackPaths);
+    editPart<setupPathsSize>(program, store, store.record.paths, makeDirectoriesDialog(store.path),
+                             packPaths, unpackPaths);
 }
 
 void editMessageOptions(TProgram& program, const SetupStore& store) {
-    editPart<messageOptionsSize>(program, store, store.record.options, makeMessageOptionsDialog(),
-                                 packOptions, unpackOptions);
+    editPart<messageOptionsSize>(program, store, store.record.options,
+                                 makeMessageOptionsDialog(store.path), packOptions, unpackOptions);
 }
 
 void editColours(TProgram& program, const SetupStore& store) {

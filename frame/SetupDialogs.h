@@ -4,15 +4,18 @@
 
 #include "store/SetupRecord.h"
 
+#include <string>
+
 class TColorGroup;
 class TDialog;
 class TProgram;
 class TReaderApp;
 
 // The dialogs as built, before any data is loaded; their data records are the stored blocks
-// (setupPathsSize and messageOptionsSize bytes). The first input line has the focus.
-TDialog* makeDirectoriesDialog();
-TDialog* makeMessageOptionsDialog();
+// (setupPathsSize and messageOptionsSize bytes). The first input line has the focus; the top
+// line names the setup file they are kept in.
+TDialog* makeDirectoriesDialog(const std::string& setupFile);
+TDialog* makeMessageOptionsDialog(const std::string& setupFile);
 // The colour dialog's groups and items.
 TColorGroup* makeColourGroups();
 

@@ -17,6 +17,7 @@
 
 SetupRecord setup{};
 std::string setupPath = "KELVARA.CFG";
+std::string helpPath = "KELVARA.H16";
 
 std::string programDirectory() {
     char buf[PATH_MAX];
@@ -24,10 +25,6 @@ std::string programDirectory() {
     if (n <= 0) return "";
     std::string path(buf, static_cast<size_t>(n));
     return path.substr(0, path.find_last_of('/') + 1);
-}
-
-std::string helpPath() {
-    return setupPath.substr(0, setupPath.find_last_of('/') + 1) + "KELVARA.H16";
 }
 
 namespace {

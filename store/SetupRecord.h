@@ -79,8 +79,8 @@ void setDefaults(const SetupStore& store);
 // Writes the whole file; a failure is reported and gives false.
 bool saveSetup(const SetupStore& store);
 
-// The setup file's path, and the help file's beside it.
+// The setup file's and the help file's paths, chosen at start.
 extern std::string setupPath;
-std::string helpPath();
+extern std::string helpPath;
 // The directory of the running executable, ending in '/'.
 std::string programDirectory();

@@ -56,7 +56,10 @@ struct SetupStoreTest : ScratchTest {
 
 // The whole program, with its setup file in the scratch directory.
 struct ProgramTest : ScratchTest {
-    ProgramTest() { setupPath = dir + "/KELVARA.CFG"; }
+    ProgramTest() {
+        setupPath = dir + "/KELVARA.CFG";
+        helpPath = dir + "/KELVARA.H16";
+    }
 
     // Runs the program; 'steps' run one after the other whenever it waits for input.
     void run(TReaderApp& app, std::vector<std::function<void()>> steps) {

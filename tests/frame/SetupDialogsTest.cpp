@@ -59,10 +59,11 @@ struct SetupDialogsTest : apptest::SetupStoreTest {
 };
 
 TEST_F(SetupDialogsTest, DirectoriesMoveTheirTextsInFieldsOf80Bytes) {
-    TDialog* dlg = makeDirectoriesDialog();
+    TDialog* dlg = makeDirectoriesDialog("/home/ann/.config/kelvara/KELVARA.CFG");
     // Centred on the 80x23 desktop below the top line; labels start with a blank.
     d.onEmpty = [this](THeadlessDriver& drv) {
         EXPECT_NE(drv.rowText(5).find(" Directories & Utilities "), std::string::npos);
+        EXPECT_EQ(drv.text(14, 6, 49), "Setup file: /home/ann/.config/kelvara/KELVARA.CFG");
         EXPECT_EQ(drv.text(14, 7, 12), "Directories:");
         EXPECT_EQ(drv.text(14, 13, 10), "Utilities:");
         EXPECT_EQ(drv.text(14, 14, 6), "Editor");
@@ -85,9 +86,11 @@ TEST_F(SetupDialogsTest, DirectoriesMoveTheirTextsInFieldsOf80Bytes) {
 }
 
 TEST_F(SetupDialogsTest, MessageOptionsMoveTextsThenThreeRadioWords) {
-    TDialog* dlg = makeMessageOptionsDialog();
+    // A path longer than the line keeps its end.
+    TDialog* dlg = makeMessageOptionsDialog("/home/ann/.config/kelvara/KELVARA.CFG");
     d.onEmpty = [this](THeadlessDriver& drv) {
         EXPECT_NE(drv.rowText(1).find(" Message Options "), std::string::npos);
+        EXPECT_EQ(drv.text(18, 2, 43), "Setup file: .../.config/kelvara/KELVARA.CFG");
         EXPECT_EQ(drv.text(24, 20, 21), "Indicate thread depth");
         EXPECT_EQ(drv.text(19, 16, 23), "Message Threading Style");
         drv.onEmpty = nullptr;

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ void copyPath(char (&field)[80], const fs::path& p) {
 }
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     bool downloadOnly = argc > 1 && std::strcmp(argv[1], "--download-only") == 0;
     if (downloadOnly) {
         --argc;
@@ -86,4 +87,6 @@ int main(int argc, char** argv) {
     freeAreaList();
     setStoreReporter(nullptr);
     return saved == 1 ? 0 : fail("the packet state could not be saved");
+} catch (const std::exception& e) {
+    return fail(e.what());
 }

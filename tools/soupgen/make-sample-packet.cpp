@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -43,7 +44,7 @@ int fail(const std::string& message) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 2 || argv[1][0] == '\0') {
         std::cerr << "usage: make-sample-packet OUTPUT.zip\n";
         return 2;
@@ -75,4 +76,7 @@ int main(int argc, char** argv) {
     fs::rename(archive, output, ec);
     if (ec) return fail("cannot write " + output.string() + ": " + ec.message());
     return 0;
+} catch (const std::exception& e) {
+    std::cerr << "make-sample-packet: " << e.what() << "\n";
+    return 1;
 }

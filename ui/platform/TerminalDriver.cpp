@@ -306,6 +306,10 @@ TTerminalDriver::TTerminalDriver() {
     impl_->output.invalidate();
 }
 
+void restoreTerminal() {
+    leaveTerminal();
+}
+
 TTerminalDriver::~TTerminalDriver() {
     impl_->writeOut();
     leaveTerminal();

@@ -28,3 +28,7 @@ class TTerminalDriver : public TDriver {
   private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Gives the terminal back in the state a driver found it, when one has it in its own mode; for a
+// program that ends without the driver's destructor running (its last catch in main).
+void restoreTerminal();
