@@ -25,9 +25,9 @@ void takeState(TReaderApp& app, const TPacketState& state) {
 
 bool loadPacketState(TReaderApp& app) {
     TPacketState state = currentState(app);
-    int result = loadPacketState(setup.paths.workDir, state);
+    const bool loaded = loadPacketState(setup.paths.workDir, state);
     takeState(app, state);
-    return result == 1;
+    return loaded;
 }
 
 void savePacketState(TReaderApp& app) {

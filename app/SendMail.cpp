@@ -22,7 +22,7 @@ namespace {
 bool packetKnown() {
     if (packetNameView && !packetNameView->getText().empty()) return true;
     TPacketState state;
-    const bool loaded = loadPacketState(fieldText(setup.paths.workDir), state) == 1;
+    const bool loaded = loadPacketState(fieldText(setup.paths.workDir), state);
     freeAreaList();
     if (!loaded) return false;
     if (packetNameView && !state.packetName.empty()) packetNameView->setText(state.packetName);

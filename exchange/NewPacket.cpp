@@ -102,7 +102,7 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
     }
 
     TPacketState previous;
-    if (loadPacketState(work, previous) == 1) {
+    if (loadPacketState(work, previous)) {
         removePacketFiles(*areaList, packetBookmarkPath(previous.packetName, work), work);
         freeAreaList();
     }
@@ -163,7 +163,7 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
         if (indexed) {
             if (packetNameView) packetNameView->setText(packet);
             // Without its state the packet could not be read: that counts as a failure.
-            indexed = savePacketState(work, TPacketState{0, 0, packet}) == 1;
+            indexed = savePacketState(work, TPacketState{0, 0, packet});
         }
         if (window) window->close();
         if (!indexed) {

@@ -65,16 +65,16 @@ std::string offeredFolderName(const std::string& title, TFolderList& folders) {
     return std::string(lastFolderName, strnlen(lastFolderName, sizeof lastFolderName));
 }
 
-int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
+bool appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
     if (!viewer.lines || !viewer.lines->entry) {
         errno = EINVAL;
-        return 0;
+        return false;
     }
     const std::string& msgPath = viewer.lines->path;
     const int64_t offset = viewer.lines->entry->offset;
     const int64_t length = viewer.lines->entry->lengthValue();
     int out = ::open(folderPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (out < 0) return 0;
+    if (out < 0) return false;
     int in = ::open(msgPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         int err = errno;
@@ -82,7 +82,7 @@ int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
         messageBox(mfError | mfOKButton, "Unable to open %s\n%s", msgPath.c_str(),
                    std::strerror(err));
         errno = err;
-        return 0;
+        return false;
     }
     struct stat st {};
     bool ok = ::fstat(out, &st) == 0;

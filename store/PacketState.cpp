@@ -46,20 +46,20 @@ bool nextLine(std::string_view& rest, std::string& line) {
 
 } // namespace
 
-int readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
-                    TAreaCollection& areas) {
+bool readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
+                     TAreaCollection& areas) {
     if (!signatureMatches(bytes.data(), bytes.size()) || bytes.size() < fileSignatureSize) {
         storeError(
             path +
             " file is corrupt or incompatible, select Restore Indexes from News Incoming menu");
-        return 0;
+        return false;
     }
-    if (bytes.size() < headSize) return 0;
+    if (bytes.size() < headSize) return false;
     state.areaIndex = getLE16(bytes, fileSignatureSize);
     state.msgIndex = getLE16(bytes, fileSignatureSize + 2);
     bytes.remove_prefix(headSize);
 
-    if (bytes.size() < nameField) return 0;
+    if (bytes.size() < nameField) return false;
     std::string_view name = bytes.substr(0, nameField);
     size_t end = name.find('\0');
     if (end != std::string_view::npos) {
@@ -68,13 +68,13 @@ int readPacketState(std::string_view bytes, const std::string& path, TPacketStat
     } else {
         // A name too long for the field goes on after it, up to a zero byte.
         end = bytes.find('\0', nameField);
-        if (end == std::string_view::npos) return 0;
+        if (end == std::string_view::npos) return false;
         name = bytes.substr(0, end);
         bytes.remove_prefix(end + 1);
     }
     if (!name.empty()) state.packetName.assign(name);
 
-    int result = 1;
+    bool whole = true;
     std::string title, msgPath, idxPath;
     while (!storeMemoryLow()) {
         if (!nextLine(bytes, title) || !nextLine(bytes, msgPath) || !nextLine(bytes, idxPath))
@@ -83,9 +83,9 @@ int readPacketState(std::string_view bytes, const std::string& path, TPacketStat
     }
     if (storeMemoryLow()) {
         storeError("Couldn't load previous packet data");
-        result = 0;
+        whole = false;
     }
-    return areas.getCount() > 0 ? result : 0;
+    return whole && areas.getCount() > 0;
 }
 
 std::string packetStateBytes(const TPacketState& state, const TAreaCollection* areas) {
@@ -112,25 +112,25 @@ std::string packetStateBytes(const TPacketState& state, const TAreaCollection* a
     return out;
 }
 
-int loadPacketState(const std::string& workDir, TPacketState& state) {
+bool loadPacketState(const std::string& workDir, TPacketState& state) {
     std::string path = stateFilePath(workDir);
     std::string bytes;
-    if (!readWholeFile(path, bytes)) return 0;
+    if (!readWholeFile(path, bytes)) return false;
     freeAreaList();
     areaList = new TAreaCollection(30, 100);
-    int result = readPacketState(bytes, path, state, *areaList);
+    const bool read = readPacketState(bytes, path, state, *areaList);
     // Callers destroy the list only after a successful load, so a failed one keeps none.
-    if (result != 1) freeAreaList();
-    return result;
+    if (!read) freeAreaList();
+    return read;
 }
 
-int savePacketState(const std::string& workDir, const TPacketState& state) {
+bool savePacketState(const std::string& workDir, const TPacketState& state) {
     std::string path = stateFilePath(workDir);
     WriteResult written = writeFileAtomically(path, packetStateBytes(state, areaList));
     std::string why = lastErrorText();
     switch (written) {
     case WriteResult::ok:
-        return 1;
+        return true;
     case WriteResult::createFailed:
         storeError("Couldn't save to " + path + "\n" + why);
         break;
@@ -138,7 +138,7 @@ int savePacketState(const std::string& workDir, const TPacketState& state) {
         storeError("Couldn't write to " + path + "\n" + why);
         break;
     }
-    return 0;
+    return false;
 }
 
 void freeAreaList() {

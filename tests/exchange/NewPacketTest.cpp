@@ -75,7 +75,7 @@ TEST_F(NewPacketTest, UnpacksIndexesAndRecordsThePacket) {
     EXPECT_EQ(msgIndex, 0);
     EXPECT_EQ(areaList, nullptr);
     TPacketState state;
-    ASSERT_EQ(loadPacketState(work, state), 1);
+    ASSERT_TRUE(loadPacketState(work, state));
     EXPECT_EQ(state.packetName, download + "/NEWS0001.ZIP");
     EXPECT_EQ(areaList->getCount(), 1);
     EXPECT_TRUE(fs::exists(download + "/NEWS0001.ZIP"));

@@ -178,7 +178,7 @@ TEST_F(MessageChangeTest, ADeleteInThePacketKeepsItsKindAndThePacketStateFile) {
     writeFile(bkm, std::string(FileSignature, fileSignatureSize) + R + S + K);
     TPacketState state{0, 1, "/dl/PACKET.ZIP"};
     areaList = &areas;
-    ASSERT_EQ(savePacketState(dir, state), 1);
+    ASSERT_TRUE(savePacketState(dir, state));
     readMode = 0;
     bookmarkPath = bkm;
 
@@ -195,7 +195,7 @@ TEST_F(MessageChangeTest, ADeleteInThePacketKeepsItsKindAndThePacketStateFile) {
     TAreaCollection stored;
     TPacketState read;
     const std::string dat = readAll(dir + "/KELVARA.DAT");
-    ASSERT_EQ(readPacketState(dat, "KELVARA.DAT", read, stored), 1);
+    ASSERT_TRUE(readPacketState(dat, "KELVARA.DAT", read, stored));
     EXPECT_EQ(stored.entry(0)->title, "    1 news");
     EXPECT_EQ(read.msgIndex, 1);
 }

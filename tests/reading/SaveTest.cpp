@@ -198,7 +198,7 @@ TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
     auto w = window();
     {
         faultinjection::FileSizeLimit limit(kept.size() + 20);
-        EXPECT_EQ(appendToFolder(*w->viewer, folderFile), 0);
+        EXPECT_FALSE(appendToFolder(*w->viewer, folderFile));
     }
     EXPECT_EQ(readAll(folderFile), kept);
 

@@ -83,10 +83,10 @@ int main(int argc, char** argv) try {
     areaList = new TAreaCollection();
     if (indexPacket(*areaList, bookmarkPath, work.string(), "AREAS") != 1)
         return fail("indexing the sample packet failed");
-    int saved = savePacketState(work.string(), TPacketState{0, 0, packet.string()});
+    bool saved = savePacketState(work.string(), TPacketState{0, 0, packet.string()});
     freeAreaList();
     setStoreReporter(nullptr);
-    return saved == 1 ? 0 : fail("the packet state could not be saved");
+    return saved ? 0 : fail("the packet state could not be saved");
 } catch (const std::exception& e) {
     return fail(e.what());
 }
