@@ -52,6 +52,11 @@ AnsweredHeaders answeredHeaders(const TMsgLines& message) {
     return h;
 }
 
+std::string areaOfTitle(std::string_view title) {
+    const size_t colon = title.find(": ");
+    return colon == std::string_view::npos ? std::string() : std::string(title.substr(colon + 2));
+}
+
 std::string replySubject(std::string_view subject) {
     for (size_t i = 0; i + 3 <= 6 && i + 3 <= subject.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(subject[i])) == 'r' &&
