@@ -315,6 +315,56 @@ TEST_F(SessionTest, ReadStoredReadsTheFoldersOrSaysThereAreNone) {
     EXPECT_EQ(marks(), O);
 }
 
+TEST_F(SessionTest, ReadStoredCountsAndShowsMessagesWithoutAnEmptyLine) {
+    auto entry = [](const std::string& text) {
+        const auto n = static_cast<uint32_t>(text.size());
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                           static_cast<char>(n >> 8), static_cast<char>(n)} +
+               text;
+    };
+    const std::string whole = "From: Ann <ann@example.com>\nSubject: whole\n\nbody\n";
+    struct Case {
+        const char* name;
+        std::string folder;
+        const char* count; // the chooser line
+    };
+    const Case cases[] = {
+        {"all header, the only message", entry("From: Bob <b@x>\nSubject: bare\n"), "    1 Kept"},
+        {"all header, no final line feed", entry("From: Bob <b@x>\nSubject: bare"), "    1 Kept"},
+        {"all header between two others",
+         entry(whole) + entry("From: Bob <b@x>\nSubject: bare\n") + entry(whole), "    3 Kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir + "/AREAS", "0000000\tKept\tBn\n");
+        writeFile(dir + "/0000000.MSG", c.folder);
+        ::unlink(bookmark.c_str());
+        sortKey = 2;
+        bool counted = false, listed = false, shown = false;
+        d.stages({[&](THeadlessDriver& drv) {
+                      counted = screenHas(drv, c.count);
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      listed = screenHas(drv, "bare");
+                      // Sorted by subject: "bare" comes first.
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      shown = describe(drv) == "message 0" && screenHas(drv, "Subject: bare");
+                      drv.postKey(kbEsc);
+                  },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); }});
+        readStored(TReadingPosition{areaIndex, msgIndex});
+        d.onEmpty = nullptr;
+        EXPECT_TRUE(counted);
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(shown);
+    }
+}
+
 } // namespace
 
 namespace {
