@@ -369,6 +369,40 @@ TEST_F(SessionTest, ReadStoredCountsAndShowsMessagesWithoutAnEmptyLine) {
 
 namespace {
 
+TEST_F(SessionTest, ListAndMessageTitlesUseTheWidth) {
+    const std::string name = "comp.lang.c++.moderated.discussion.of.the.standard.library.and.more";
+    const std::string title = "Newsgroup: " + name; // 79 bytes
+    makePacket({{name, unread({"a1"})}});
+    struct Case {
+        int width;
+        bool whole; // the title is shown whole, else as much as the frame holds
+    };
+    for (const Case& c : {Case{80, false}, Case{120, true}, Case{160, true}}) {
+        SCOPED_TRACE(c.width);
+        bool listTitle = false, messageTitle = false;
+        areaIndex = 0;
+        msgIndex = 0;
+        d.stages({[&](THeadlessDriver& drv) { drv.resizeTo(c.width, 25); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEnter); },
+                  [&](THeadlessDriver& drv) {
+                      listTitle = screenHas(drv, c.whole ? title : title.substr(0, c.width - 10));
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      messageTitle =
+                          screenHas(drv, c.whole ? title : title.substr(0, c.width - 10));
+                      drv.postKey(kbEsc);
+                  },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); }});
+        runReadingSession(TReadingPosition{areaIndex, msgIndex}, areas);
+        d.onEmpty = nullptr;
+        EXPECT_TRUE(listTitle);
+        EXPECT_TRUE(messageTitle);
+    }
+}
+
 TEST_F(SessionTest, AfterAResizeTheScreenIsAFreshDrawingOfTheDialogsStacked) {
     makePacket({{"alpha", unread({"a1", "a2"})}, {"beta", unread({"b1"})}});
     auto fillsTheDesktop = [] {
