@@ -99,7 +99,7 @@ std::string mailAddress(std::string_view from) {
 
 std::string authorName(std::string_view from) {
     const std::string first = cutText(from, 60);
-    return std::string(trimBlanks(decodeHeaderWords(displayName(first))));
+    return std::string(trimBlanks(unquotedName(decodeHeaderWords(displayName(first)))));
 }
 
 std::string quotePrefix(std::string_view from, std::string_view quoteChars, bool initials) {

@@ -41,7 +41,9 @@ TOrderKey TListOrder::keyOf(const TIndexEntry& entry) const {
         key.month = monthIndex(parts.month);
         key.day = std::strtol(std::string(parts.day).c_str(), nullptr, 10);
     } else if (sortKey == sortByAuthor) {
-        key.text = capitals(displayName(std::string_view(entry.from).substr(0, authorCompared)));
+        // Compared as shown: "Ann" and "\"Ann\"" are one name.
+        key.text = capitals(
+            unquotedName(displayName(std::string_view(entry.from).substr(0, authorCompared))));
     } else {
         std::string_view subject = entry.subject;
         key.text = capitals(threadingStyle == 0 ? subject : skipRe(subject));

@@ -7,6 +7,7 @@
 #include "store/MsgLines.h"
 #include "ui/Keys.h"
 #include "ui/Memory.h"
+#include "ui/platform/ScreenCell.h"
 
 #include "frame/Commands.h"
 
@@ -192,6 +193,27 @@ TEST_F(MsgWindowTest, HeaderPanelShowsEncodedWordsDecodedAndPadsByColumns) {
         drv.postKey(kbEsc);
     }});
     TProgram::deskTop->execView(w.get());
+}
+
+TEST_F(MsgWindowTest, HeaderPanelShowsDisplayNamesWithoutQuotes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"DEBIN GAO\" <d@x.org>", "DEBIN GAO <d@x.org>"},
+        {"\"Lee, Ann \\\"Nan\\\"\" <a@x.org>", "Lee, Ann \"Nan\" <a@x.org>"},
+        {"\"=?ISO-8859-1?Q?Herv=E9?=\" <h@x.org>", "Herv\xC3\xA9 <h@x.org>"},
+    };
+    for (const auto& [from, shown] : cases) {
+        SCOPED_TRACE(from);
+        const std::string message = "From: " + from + "\nSubject: x\n\nbody\n";
+        writeFile(path, message);
+        entry.setLength(std::to_string(message.size()));
+        entry.from = from;
+        auto w = window();
+        d.stages({[&](THeadlessDriver& drv) {
+            EXPECT_EQ(d.text(2, 3, 6 + textWidth(shown)), "From: " + shown);
+            drv.postKey(kbEsc);
+        }});
+        TProgram::deskTop->execView(w.get());
+    }
 }
 
 TEST_F(MsgWindowTest, VSwitchesAMimeMessageBetweenDecodedAndStoredLines) {
