@@ -1,6 +1,7 @@
 #include "store/MsgLines.h"
 
 #include "store/AreaList.h"
+#include "store/HeaderWords.h"
 #include "store/MimeBody.h"
 #include "sys/TextCut.h"
 #include "ui/Memory.h"
@@ -128,6 +129,14 @@ int TMsgLines::load() {
         if (mime && decode && !lowMemory()) {
             const int64_t bodyPos = in.pos;
             longest = decodeBody(f, longest, bodyPos);
+            // The decoded view shows the header lines as the header panel does.
+            if (decoded) {
+                for (ccIndex i = 0; i + 1 < bodyStart && i < count; ++i) {
+                    auto* text = static_cast<std::string*>(items[i]);
+                    if (text->find("=?") == std::string::npos) continue;
+                    *text = cutText(decodeHeaderWords(*text), pieceSize);
+                }
+            }
             // Should GMime not take it for MIME after all, the body is read as it is stored.
             if (!decoded && !lowMemory() && fseeko(f, static_cast<off_t>(bodyPos), SEEK_SET) == 0) {
                 in.pos = bodyPos;
