@@ -68,6 +68,9 @@ TEST_F(OrderTest, SubjectOrderFollowsTheThreadingStyleAndKeepsFileOrderForEqualS
         {0, {"\xC3\xA9t\xC3\xA9", "zebra", "zeb"}, {2, 1, 0}},
         // Letters outside a-z keep their case.
         {0, {"\xC3\xA9", "\xC3\x89"}, {1, 0}},
+        // Encoded words compare as they are shown: Caf\xC3\xA9 after Cafe.
+        {0, {"=?UTF-8?Q?Caf=C3=A9?=", "Cafe", "Cab"}, {2, 1, 0}},
+        {1, {"Re: =?ISO-8859-1?Q?Caf=E9?=", "Cafe", "=?UTF-8?B?UmU6IENhYg==?="}, {2, 1, 0}},
     };
     for (const auto& c : cases) {
         use(sortBySubject, c.style);
@@ -90,8 +93,10 @@ TEST_F(OrderTest, AuthorOrderComparesTheNamePartOfTheFirst29Characters) {
         {"", "a@host (Zoe)", ""},             // 5
         {"", "x@a-very-long-host-name.example (Aaron)", ""}, // 6: "(" beyond 29: by "x"
         {"", "\"Bob\" <b@host>", ""},                        // 7: by "Bob ", after "bob"
+        {"", "=?ISO-8859-1?Q?Zo=EB?= <z@host>", ""},         // 8: by "Zo\xC3\xAB ", after "Zoe"
+        {"", "=?UTF-8?B?QmVh?= <b@host>", ""},               // 9: by "Bea ", before "bob"
     };
-    EXPECT_EQ(orderOf(msgs), (std::vector<long>{0, 2, 7, 4, 1, 3, 6, 5}));
+    EXPECT_EQ(orderOf(msgs), (std::vector<long>{0, 9, 2, 7, 4, 1, 3, 6, 5, 8}));
 }
 
 TEST_F(OrderTest, DateOrderComparesYearTextMonthAndDayAndListsSameDayInReverseFileOrder) {
