@@ -160,8 +160,9 @@ size_t TMsgLines::decodeBody(std::FILE* f, size_t longest, int64_t bodyPos) {
     std::string message(static_cast<size_t>(std::max<int64_t>(0, std::min(length, available))),
                         '\0');
     message.resize(std::fread(message.data(), 1, message.size(), f));
-    MimeBody body = decodeMimeBody(message);
+    MimeBody body = decodeMimeBody(message, wrapWidth);
     if (!body.mime) return longest;
+    flowed = body.flowed;
 
     // A search hit in the body goes to the decoded line that holds its stored line's text.
     std::string hitText;
