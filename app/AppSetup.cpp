@@ -1,6 +1,7 @@
 // The setup file and the setup dialogs on the application: its palette in use, its reading
 // position, the global setup record and the setup path chosen at start.
 #include "app/ReaderApp.h"
+#include "app/WorkDirLock.h"
 #include "frame/SetupDialogs.h"
 #include "store/SetupRecord.h"
 #include "ui/DeskTop.h"
@@ -29,6 +30,12 @@ bool saveSetup(TReaderApp& app) {
 
 void editDirectories(TReaderApp& app) {
     editDirectories(app, setupStoreOf(app));
+    // The work directory may be another one now.
+    if (!claimWorkDirectory()) {
+        TEvent quit = TEvent::command(cmQuit);
+        app.putEvent(quit);
+        app.saveAtExit = false;
+    }
 }
 
 void editMessageOptions(TReaderApp& app) {

@@ -43,7 +43,7 @@ TReaderApp::TReaderApp() : TProgInit(&initStatusLine, &initMenuBar, &initDeskTop
 }
 
 TReaderApp::~TReaderApp() {
-    saveSetup(*this);
+    if (saveAtExit) saveSetup(*this);
     // The spare bar may be the one on the screen when the program ends in a reading session.
     if (spareMenuBar && !spareMenuBar->owner) delete spareMenuBar;
     spareMenuBar = nullptr;

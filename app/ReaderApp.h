@@ -27,6 +27,8 @@ class TReaderApp : public TApplication {
 
     int16_t areaIndex = 0;
     int16_t msgIndex = 0;
+    // Cleared when the program ends without having run: the setup file is left as it was.
+    bool saveAtExit = true;
 
   private:
     bool helpOpen_ = false;

@@ -3,6 +3,7 @@
 // and says what happened.
 #include "app/CommandLine.h"
 #include "app/ReaderApp.h"
+#include "app/WorkDirLock.h"
 #include "store/SetupLocation.h"
 #include "store/SetupRecord.h"
 #include "ui/platform/TerminalDriver.h"
@@ -53,9 +54,14 @@ int main(int argc, char** argv) try {
     // broken; the last catch gives the terminal back.
     auto* app = new TReaderApp();
     makeDefaultDirectories(setup.paths, defaults);
-    app->run();
+    // A second program on the same work directory ends without changing anything.
+    const bool alone = claimWorkDirectory();
+    if (alone)
+        app->run();
+    else
+        app->saveAtExit = false;
     delete app;
-    return 0;
+    return alone ? 0 : 1;
 } catch (const std::exception& e) {
     return endWith(1, (std::string("stopped by an unexpected error: ") + e.what()).c_str());
 } catch (...) {

@@ -25,10 +25,20 @@ void promptForKey(const char* text) {
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(fd, TCSANOW, &raw);
     }
-    char buf[16];
-    while (::read(fd, buf, sizeof buf) < 0 && errno == EINTR) {}
+    char buf[64];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) < 0 && errno == EINTR) {}
     if (haveTermios) ::tcsetattr(fd, TCSANOW, &saved);
     ::close(fd);
+    // One key answers the prompt; keys typed after it are the program's. A key's sequence comes
+    // in one read, so a read that starts with Esc is that one key.
+    if (n > 1 && buf[0] != '\x1b') {
+        size_t first = 1;
+        while (first < static_cast<size_t>(n) &&
+               (static_cast<unsigned char>(buf[first]) & 0xC0) == 0x80)
+            ++first;
+        TScreen::driver().unread(std::string_view(buf + first, static_cast<size_t>(n) - first));
+    }
 }
 
 namespace {

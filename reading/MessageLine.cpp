@@ -58,7 +58,7 @@ std::string messageLine(TMsgCollection& list, ccIndex index, int width, int extr
     const Columns columns = columnsFor(extraColumns);
     std::string subject = subjectColumn(e, setup.options.threadingStyle, columns);
     const std::string from = cutText(decodeHeaderWords(e.from), authorCompared);
-    const std::string author(displayName(from));
+    const std::string author = unquotedName(displayName(from));
 
     // Fields are padded to columns: a character of several bytes takes one.
     std::string line(1, mark);

@@ -38,6 +38,7 @@ TMsgViewer::TMsgViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar*
     growMode = gfGrowHiX | gfGrowHiY;
     lines = std::make_unique<TMsgLines>(msgPath, 50, 100, entry, title);
     lines->decode = showDecoded;
+    lines->wrapWidth = size.x;
     int longest = lines->load();
     if (longest > 0) {
         setLimit(longest, lines->getCount());
@@ -71,9 +72,13 @@ int TMsgViewer::lineCount() const {
 }
 
 bool TMsgViewer::switchView() {
-    if (!lines || !lines->mime) return false;
+    return lines && lines->mime && reload(!lines->decoded);
+}
+
+bool TMsgViewer::reload(bool decode) {
     auto other = std::make_unique<TMsgLines>(lines->path, 50, 100, lines->entry, lines->title);
-    other->decode = !lines->decoded;
+    other->decode = decode;
+    other->wrapWidth = size.x;
     int longest = other->load();
     if (longest <= 0) return false;
     showDecoded = other->decoded;
@@ -97,7 +102,14 @@ void TMsgViewer::setBarParams() {
 }
 
 void TMsgViewer::changeBounds(const TRect& bounds) {
+    const int oldWidth = size.x;
     setBounds(bounds);
+    // Flowed text is wrapped to the window anew.
+    if (lines && lines->flowed && lines->decoded && size.x != oldWidth) {
+        ++drawLock;
+        reload(true);
+        --drawLock;
+    }
     ++drawLock;
     setBarParams();
     --drawLock;

@@ -44,6 +44,9 @@ class TMsgViewer : public TScroller {
     int markBottom = 0; // last line of the block, or the single marked line; 0 = none
 
   private:
+    // Loads the message again, decoded or as stored, at the viewer's width, from its body's
+    // first line; the marks are cleared. False when it could not be read again.
+    bool reload(bool decode);
     // The scroll bars' ranges: every line can be scrolled up to the top row.
     void setBarParams();
     bool isHighlighted(int line) const;

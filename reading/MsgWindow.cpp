@@ -10,6 +10,7 @@
 #include "reading/SaveOrPrint.h"
 #include "replies/ComposeReply.h"
 #include "store/AreaList.h"
+#include "store/DisplayName.h"
 #include "store/HeaderWords.h"
 #include "store/MsgLines.h"
 #include "sys/TextCut.h"
@@ -49,7 +50,7 @@ std::string headerFrom(const TMsgLines& lines, const TIndexEntry& entry) {
         entry.from.size() > kept.size() && entry.from.compare(0, kept.size(), kept) == 0
             ? entry.from
             : kept;
-    return decodeHeaderWords(whole);
+    return unquotedName(decodeHeaderWords(whole));
 }
 
 // A header value cut for a window 'width' columns wide: to 'bytes' up to 80 columns, to the

@@ -47,8 +47,9 @@ int16_t storedPosition(int index) {
     return static_cast<int16_t>(std::clamp(index, 0, static_cast<int>(INT16_MAX)));
 }
 
-// The whole title of a message list is at most this many bytes.
-constexpr size_t listTitleSize = 70;
+// The whole title of a message list is at most this many bytes; the frame shows what its width
+// holds.
+constexpr size_t listTitleSize = 255;
 
 bool pending(TIndexEntry& entry) {
     return !(entry.flags & (msgRead | msgKilled));

@@ -119,6 +119,9 @@ void replyToMessage(TMsgLines& message) {
         to = headers.replyTo.empty() ? message.fromText : cutText(headers.replyTo, 80);
     } else {
         newsgroups = headers.followupTo.empty() ? headers.newsgroups : headers.followupTo;
+        // Mail delivered into a news area names no newsgroup: the area it is read in is the
+        // one the user answers in.
+        if (newsgroups.empty()) newsgroups = cutText(areaOfTitle(message.title), 255);
         references = replyReferences(message.references, headers.messageId);
     }
 

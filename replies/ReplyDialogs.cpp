@@ -6,9 +6,35 @@
 #include "ui/Dialog.h"
 #include "ui/InputLine.h"
 #include "ui/Label.h"
+#include "ui/MsgBox.h"
 #include "ui/RadioButtons.h"
 
 namespace {
+
+// A header dialog whose OK is refused while its first field (where the message goes) is empty,
+// so that no message is stored that the host cannot deliver; everything typed stays.
+class THeaderDialog : public TDialog {
+  public:
+    THeaderDialog(const TRect& bounds, const char* aRefusal)
+        : TDialog(bounds, "Message Reply Options"), refusal(aRefusal) {}
+
+    bool valid(uint16_t command) override {
+        if (command == cmOK && destination && isBlank(destination->data)) {
+            messageBox(refusal, mfError | mfOKButton);
+            destination->select();
+            return false;
+        }
+        return TDialog::valid(command);
+    }
+
+    TInputLine* destination = nullptr;
+
+  private:
+    static bool isBlank(const std::string& text) {
+        return text.find_first_not_of(" \t") == std::string::npos;
+    }
+    const char* refusal;
+};
 
 TInputLine* addField(TDialog* d, int labelEnd, int inputEnd, int row, const char* label, int length,
                      uint16_t help) {
@@ -50,9 +76,10 @@ TDialog* makeReplyOptionsDialog() {
 }
 
 TDialog* makeNewsHeaderDialog(TPickList* groups) {
-    auto* d = new TDialog(TRect(7, 5, 72, 18), "Message Reply Options");
+    auto* d = new THeaderDialog(TRect(7, 5, 72, 18), noNewsgroupText);
     d->options |= ofCentered;
     TInputLine* first = addField(d, 16, 59, 2, "Newsgroups :", 256, hcNewsGroup);
+    d->destination = first;
     addPickButton(d, 59, 2, first, groups, hcNewsPick);
     addField(d, 16, 59, 3, "Subject    :", 81, hcSubject);
     addField(d, 16, 59, 4, "Followup-To:", 81, hcFollowupTo);
@@ -66,9 +93,10 @@ TDialog* makeNewsHeaderDialog(TPickList* groups) {
 }
 
 TDialog* makeMailHeaderDialog(TPickList* addresses) {
-    auto* d = new TDialog(TRect(9, 6, 71, 17), "Message Reply Options");
+    auto* d = new THeaderDialog(TRect(9, 6, 71, 17), noAddressText);
     d->options |= ofCentered;
     TInputLine* first = addField(d, 13, 56, 2, "To      :", 256, hcMailTo);
+    d->destination = first;
     addPickButton(d, 56, 2, first, addresses, hcMailPick);
     addField(d, 13, 56, 3, "Subject :", 81, hcSubject);
     addField(d, 13, 56, 4, "Keywords:", 81, hcKeywords);

@@ -1,5 +1,6 @@
 #include "replies/ReplyPacket.h"
 
+#include "store/HeaderEncode.h"
 #include "store/SetupRecord.h"
 #include "sys/AtomicFile.h"
 #include "sys/CaseFile.h"
@@ -101,6 +102,17 @@ void appendHeader(std::string& out, std::string_view name, std::string_view valu
     if (value.empty() && !always) return;
     out.append(name).append(value).push_back('\n');
 }
+
+template <class Record> bool recordHasEightBit(const Record& record) {
+    const auto* bytes = reinterpret_cast<const char*>(&record);
+    return hasEightBit(std::string_view(bytes, sizeof record));
+}
+
+// Said after the header lines of an entry with any byte above 127: the text is UTF-8, sent as
+// it is.
+constexpr std::string_view mimeLines = "MIME-Version: 1.0\n"
+                                       "Content-Type: text/plain; charset=UTF-8\n"
+                                       "Content-Transfer-Encoding: 8bit\n";
 
 } // namespace
 
@@ -222,22 +234,22 @@ bool appendReplyEntry(ReplyEntry& entry) {
 std::string newsHeader(const NewsReplyRecord& record, std::string_view references) {
     std::string out;
     appendHeader(out, "Newsgroups: ", fieldText(record.newsgroups), true);
-    appendHeader(out, "Subject: ", fieldText(record.subject), true);
+    appendHeader(out, "Subject: ", encodeHeaderText(fieldText(record.subject)), true);
     appendHeader(out, "References: ", references, false);
     appendHeader(out, "Followup-To: ", fieldText(record.followupTo), false);
-    appendHeader(out, "Keywords: ", fieldText(record.keywords), false);
-    appendHeader(out, "Summary: ", fieldText(record.summary), false);
-    appendHeader(out, "Reply-To: ", fieldText(record.replyTo), false);
+    appendHeader(out, "Keywords: ", encodeHeaderText(fieldText(record.keywords)), false);
+    appendHeader(out, "Summary: ", encodeHeaderText(fieldText(record.summary)), false);
+    appendHeader(out, "Reply-To: ", encodeAddressText(fieldText(record.replyTo)), false);
     return out;
 }
 
 std::string mailHeader(const MailReplyRecord& record) {
     std::string out;
-    appendHeader(out, "To: ", fieldText(record.to), true);
-    appendHeader(out, "Subject: ", fieldText(record.subject), true);
-    appendHeader(out, "Keywords: ", fieldText(record.keywords), false);
-    appendHeader(out, "Summary: ", fieldText(record.summary), false);
-    appendHeader(out, "Reply-To: ", fieldText(record.replyTo), false);
+    appendHeader(out, "To: ", encodeAddressText(fieldText(record.to)), true);
+    appendHeader(out, "Subject: ", encodeHeaderText(fieldText(record.subject)), true);
+    appendHeader(out, "Keywords: ", encodeHeaderText(fieldText(record.keywords)), false);
+    appendHeader(out, "Summary: ", encodeHeaderText(fieldText(record.summary)), false);
+    appendHeader(out, "Reply-To: ", encodeAddressText(fieldText(record.replyTo)), false);
     return out;
 }
 
@@ -278,7 +290,7 @@ std::string signatureText() {
 }
 
 bool finishReplyEntry(ReplyEntry& entry, const std::string& textPath, long lineCount) {
-    entry.message += "Lines: " + std::to_string(lineCount) + "\n\n";
+    entry.message += "Lines: " + std::to_string(lineCount) + "\n";
     EditedText text;
     if (!loadEditedText(textPath, text)) {
         reportFile("Unable to open %s\n%s", textPath, errno);
@@ -286,11 +298,14 @@ bool finishReplyEntry(ReplyEntry& entry, const std::string& textPath, long lineC
         entry.fd = -1;
         return false;
     }
+    const std::string signature = signatureText();
+    if (entry.eightBit || hasEightBit(text.text) || hasEightBit(signature))
+        entry.message += mimeLines;
+    entry.message.push_back('\n');
     // Every line of an entry ends in a line feed, the last one of the text and of the signature
     // too.
     entry.message += text.text;
     if (!text.text.empty() && text.text.back() != '\n') entry.message.push_back('\n');
-    const std::string signature = signatureText();
     entry.message += signature;
     if (!signature.empty() && signature.back() != '\n') entry.message.push_back('\n');
     return appendReplyEntry(entry);
@@ -301,6 +316,7 @@ bool storeNewsReply(const NewsReplyRecord& record, const std::string& textPath, 
     ReplyEntry entry;
     if (!openReplyFile("R0", 0, entry)) return false;
     entry.message = newsHeader(record, references);
+    entry.eightBit = recordHasEightBit(record) || hasEightBit(references);
     return finishReplyEntry(entry, textPath, lineCount);
 }
 
@@ -308,5 +324,6 @@ bool storeMailReply(const MailReplyRecord& record, const std::string& textPath, 
     ReplyEntry entry;
     if (!openReplyFile("R1", 1, entry)) return false;
     entry.message = mailHeader(record);
+    entry.eightBit = recordHasEightBit(record);
     return finishReplyEntry(entry, textPath, lineCount);
 }

@@ -18,9 +18,10 @@ class ReplyEntry {
     ReplyEntry(const ReplyEntry&) = delete;
     ReplyEntry& operator=(const ReplyEntry&) = delete;
 
-    std::string path;    // the message file
-    std::string message; // header lines, the empty line, the body
-    int fd = -1;         // the message file, open while the entry is built
+    std::string path;      // the message file
+    std::string message;   // header lines, the empty line, the body
+    int fd = -1;           // the message file, open while the entry is built
+    bool eightBit = false; // a header field held a byte above 127
 };
 
 // The line of REPLIES for a kind: 0 news, 1 mail, 2 commands.
@@ -30,7 +31,8 @@ std::string_view replyListLine(int kind);
 // message file. False after an error box ("Unable to create %s\n%s").
 bool openReplyFile(const char* prefix, int kind, ReplyEntry& entry);
 
-// Ends the header with "Lines: N" and the empty line, adds the edited text and the signature,
+// Ends the header with "Lines: N" (and the MIME lines of a UTF-8 text when the entry, its text or
+// signature holds a byte above 127) and the empty line, adds the edited text and the signature,
 // and appends the entry. False when nothing was stored (reported).
 bool finishReplyEntry(ReplyEntry& entry, const std::string& textPath, long lineCount);
 
@@ -43,7 +45,8 @@ bool appendReplyEntry(ReplyEntry& entry);
 // cut short by a crash) lies beyond it.
 int64_t wholeEntriesEnd(int fd);
 
-// The header lines of a news or mail entry, up to and not including "Lines:".
+// The header lines of a news or mail entry, up to and not including "Lines:"; text and address
+// fields with bytes above 127 as encoded words.
 std::string newsHeader(const NewsReplyRecord& record, std::string_view references);
 std::string mailHeader(const MailReplyRecord& record);
 

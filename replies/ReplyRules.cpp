@@ -52,6 +52,11 @@ AnsweredHeaders answeredHeaders(const TMsgLines& message) {
     return h;
 }
 
+std::string areaOfTitle(std::string_view title) {
+    const size_t colon = title.find(": ");
+    return colon == std::string_view::npos ? std::string() : std::string(title.substr(colon + 2));
+}
+
 std::string replySubject(std::string_view subject) {
     for (size_t i = 0; i + 3 <= 6 && i + 3 <= subject.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(subject[i])) == 'r' &&
@@ -94,7 +99,7 @@ std::string mailAddress(std::string_view from) {
 
 std::string authorName(std::string_view from) {
     const std::string first = cutText(from, 60);
-    return std::string(trimBlanks(decodeHeaderWords(displayName(first))));
+    return std::string(trimBlanks(unquotedName(decodeHeaderWords(displayName(first)))));
 }
 
 std::string quotePrefix(std::string_view from, std::string_view quoteChars, bool initials) {

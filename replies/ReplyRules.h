@@ -17,6 +17,10 @@ struct AnsweredHeaders {
 };
 AnsweredHeaders answeredHeaders(const TMsgLines& message);
 
+// The area a message is read in, from its window's title ("Newsgroup: " and the area's name):
+// the text after the title's first ": ".
+std::string areaOfTitle(std::string_view title);
+
 // The subject of a reply: kept (cut to 80 bytes) when "re:" in any case lies within its first
 // six characters, else "Re: " and the subject cut to 76 bytes.
 std::string replySubject(std::string_view subject);

@@ -13,3 +13,20 @@ std::string_view displayName(std::string_view from) {
     }
     return from.substr(0, from.find('@'));
 }
+
+std::string unquotedName(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted && c == '\\' && i + 1 < text.size()) {
+            out.push_back(text[++i]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}

@@ -3,8 +3,10 @@
 #include "store/AreaList.h"
 #include "store/DateParts.h"
 #include "store/DisplayName.h"
+#include "store/HeaderWords.h"
 #include "store/KillMatch.h"
 #include "store/SetupRecord.h"
+#include "sys/TextCut.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -20,6 +22,11 @@ std::string capitals(std::string_view text) {
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
+}
+
+// A Subject or From value as the list shows it: encoded words decoded (the files keep them).
+std::string asShown(const std::string& text) {
+    return text.find("=?") == std::string::npos ? text : decodeHeaderWords(text);
 }
 
 int sign(int v) {
@@ -41,9 +48,12 @@ TOrderKey TListOrder::keyOf(const TIndexEntry& entry) const {
         key.month = monthIndex(parts.month);
         key.day = std::strtol(std::string(parts.day).c_str(), nullptr, 10);
     } else if (sortKey == sortByAuthor) {
-        key.text = capitals(displayName(std::string_view(entry.from).substr(0, authorCompared)));
+        // Compared as shown: decoded, and "Ann" and "\"Ann\"" are one name.
+        const std::string from = cutText(asShown(entry.from), authorCompared);
+        key.text = capitals(unquotedName(displayName(from)));
     } else {
-        std::string_view subject = entry.subject;
+        const std::string shown = asShown(entry.subject);
+        std::string_view subject = shown;
         key.text = capitals(threadingStyle == 0 ? subject : skipRe(subject));
     }
     return key;

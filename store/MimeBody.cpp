@@ -1,5 +1,6 @@
 #include "store/MimeBody.h"
 
+#include "store/FlowedText.h"
 #include "store/HtmlText.h"
 #include "sys/NoCase.h"
 
@@ -225,7 +226,9 @@ std::string printable(std::string_view s) {
 
 class BodyWriter {
   public:
-    explicit BodyWriter(std::vector<std::string>& out) : out_(out) {}
+    BodyWriter(std::vector<std::string>& out, int width) : out_(out), width_(width) {}
+
+    bool flowed = false; // a part was flowed text
 
     void object(GMimeObject* object, int depth) {
         if (!object) return;
@@ -305,6 +308,11 @@ class BodyWriter {
         if (html) {
             for (std::string& line : htmlToText(text))
                 out_.push_back(std::move(line));
+        } else if (equalNoCase(orEmpty(g_mime_object_get_content_type_parameter(object, "format")),
+                               "flowed")) {
+            const char* delSp = g_mime_object_get_content_type_parameter(object, "delsp");
+            appendFlowed(out_, text, equalNoCase(orEmpty(delSp), "yes"), width_);
+            flowed = true;
         } else {
             appendLines(out_, text);
         }
@@ -334,6 +342,7 @@ class BodyWriter {
     }
 
     std::vector<std::string>& out_;
+    int width_;
 };
 
 // Where the header ends: the offset of the empty line that ends it, or npos.
@@ -370,7 +379,7 @@ std::string partLine(std::string_view mimeType, std::string_view fileName, size_
     return line;
 }
 
-MimeBody decodeMimeBody(std::string_view message) {
+MimeBody decodeMimeBody(std::string_view message, int wrapWidth) {
     MimeBody body;
     // An mbox envelope line is not part of the header GMime reads.
     if (message.starts_with("From ")) {
@@ -390,6 +399,8 @@ MimeBody decodeMimeBody(std::string_view message) {
         appendLines(body.lines, message.substr(end + 1));
         return body;
     }
-    BodyWriter(body.lines).object(top, 0);
+    BodyWriter writer(body.lines, wrapWidth);
+    writer.object(top, 0);
+    body.flowed = writer.flowed;
     return body;
 }

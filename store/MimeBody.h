@@ -10,12 +10,15 @@
 struct MimeBody {
     bool mime = false;              // the header has MIME fields; otherwise 'lines' stays empty
     std::vector<std::string> lines; // the body as the user reads it, without line ends
+    bool flowed = false;            // it holds format=flowed text, wrapped to the width given
 };
 
 // Decodes the body of 'message' (its whole text, header included, as stored in the message
 // file; a leading "From " envelope line is allowed). A message whose header holds no
 // MIME-Version, Content-Type or Content-Transfer-Encoding field (isMimeField) is not MIME.
-MimeBody decodeMimeBody(std::string_view message);
+// format=flowed text is joined into paragraphs wrapped to 'wrapWidth' characters (0: not
+// wrapped).
+MimeBody decodeMimeBody(std::string_view message, int wrapWidth = 0);
 
 // Whether a header line is one of the fields that make a message MIME.
 bool isMimeField(std::string_view headerLine);

@@ -1,6 +1,7 @@
 #include "store/MsgLines.h"
 
 #include "store/AreaList.h"
+#include "store/HeaderWords.h"
 #include "store/MimeBody.h"
 #include "store/StoreReporter.h"
 #include "sys/TextCut.h"
@@ -128,6 +129,14 @@ int TMsgLines::load() {
         if (mime && decode && !lowMemory()) {
             const int64_t bodyPos = in.pos;
             longest = decodeBody(f, longest, bodyPos);
+            // The decoded view shows the header lines as the header panel does.
+            if (decoded) {
+                for (ccIndex i = 0; i + 1 < bodyStart && i < count; ++i) {
+                    auto* text = static_cast<std::string*>(items[i]);
+                    if (text->find("=?") == std::string::npos) continue;
+                    *text = cutText(decodeHeaderWords(*text), pieceSize);
+                }
+            }
             // Should GMime not take it for MIME after all, the body is read as it is stored.
             if (!decoded && !lowMemory() && fseeko(f, static_cast<off_t>(bodyPos), SEEK_SET) == 0) {
                 in.pos = bodyPos;
@@ -151,8 +160,9 @@ size_t TMsgLines::decodeBody(std::FILE* f, size_t longest, int64_t bodyPos) {
     std::string message(static_cast<size_t>(std::max<int64_t>(0, std::min(length, available))),
                         '\0');
     message.resize(std::fread(message.data(), 1, message.size(), f));
-    MimeBody body = decodeMimeBody(message);
+    MimeBody body = decodeMimeBody(message, wrapWidth);
     if (!body.mime) return longest;
+    flowed = body.flowed;
 
     // A search hit in the body goes to the decoded line that holds its stored line's text.
     std::string hitText;

@@ -44,6 +44,9 @@ class TMsgLines : public TCollection {
     std::string references; // the header's (last) References value
     // Set before load: a MIME message's body is shown decoded (MimeBody) rather than as stored.
     bool decode = false;
+    // Set before load: the width flowed text is wrapped to in the decoded view (0: not wrapped).
+    int wrapWidth = 0;
+    bool flowed = false;  // after load: the decoded body holds flowed text, wrapped to wrapWidth
     bool mime = false;    // after load: the header has MIME fields
     bool decoded = false; // after load: the lines from bodyStart on are the decoded body
 

@@ -63,7 +63,20 @@ void TStaticText::draw() {
                 while (p < l && !is(p, ' ') && !is(p, '\n'))
                     ++p;
             } while (p < l && p < i + w && !is(p, '\n'));
-            if (p > i + w) p = j > i ? j : i + w;
+            if (p > i + w) {
+                if (j > i) {
+                    p = j;
+                } else {
+                    // A word wider than the view: a path breaks after its last '/' that fits, so
+                    // no directory or file name is split.
+                    p = i + w;
+                    for (int k = i + w - 1; k > i; --k)
+                        if (is(k, '/')) {
+                            p = k + 1;
+                            break;
+                        }
+                }
+            }
             int indent = center ? (w - p + i) / 2 : 0;
             for (int k = i; k < p; ++k) {
                 b.putChar(indent + k - i, g[k].ch);

@@ -7,6 +7,7 @@
 #include "store/MsgLines.h"
 #include "ui/Keys.h"
 #include "ui/Memory.h"
+#include "ui/platform/ScreenCell.h"
 
 #include "frame/Commands.h"
 
@@ -126,6 +127,68 @@ TEST_F(MsgWindowTest, FollowsTheDesktopWhenTheScreenGrows) {
     TProgram::deskTop->execView(w.get());
 }
 
+TEST_F(MsgWindowTest, FlowedTextIsWrappedToTheWindowAndAgainWhenItsWidthChanges) {
+    std::string words; // 30 words of 4 letters: 149 characters in one paragraph
+    for (int i = 0; i < 30; ++i)
+        words += std::string(i ? " " : "") + "w" + std::to_string(100 + i);
+    // Sent in lines of about 20 characters, each but the last ending in the blank of a soft
+    // break.
+    std::string body;
+    {
+        size_t at = 0;
+        while (at < words.size()) {
+            size_t end = std::min(words.size(), at + 20);
+            end = end == words.size() ? end : words.find(' ', end);
+            if (end == std::string::npos) end = words.size();
+            body += words.substr(at, end - at) + (end < words.size() ? " \n" : "\n");
+            at = end + (end < words.size() ? 1 : 0);
+        }
+    }
+    const std::string message = "From: Ann <ann@example.com>\nSubject: s\nMIME-Version: 1.0\n"
+                                "Content-Type: text/plain; charset=utf-8; format=flowed\n\n" +
+                                body;
+    writeFile(path, message);
+    entry.setLength(std::to_string(message.size()));
+    auto w = window();
+    // The text's rows of the viewer, joined by '|'.
+    auto shown = [&](int width) {
+        std::string rows;
+        for (int y = 6; y < 10; ++y) {
+            std::string row = d.text(1, y, width - 2);
+            row.erase(row.find_last_not_of(' ') + 1);
+            rows += row + "|";
+        }
+        return rows;
+    };
+    struct Case {
+        int width;
+        int wordsPerRow; // every word takes 5 columns
+    };
+    const Case cases[] = {{80, 15}, {60, 11}, {100, 19}};
+    auto expected = [&](int perRow) {
+        std::string rows;
+        for (int r = 0; r < 4; ++r) {
+            std::string row;
+            for (int i = r * perRow; i < std::min(30, (r + 1) * perRow); ++i)
+                row += std::string(row.empty() ? "" : " ") + "w" + std::to_string(100 + i);
+            rows += row + "|";
+        }
+        return rows;
+    };
+    std::vector<THeadlessDriver::Stage> stages;
+    for (const Case& c : cases) {
+        stages.push_back([&, c](THeadlessDriver& drv) {
+            if (drv.size().x != c.width) drv.resizeTo(c.width, 25);
+        });
+        stages.push_back([&, c](THeadlessDriver&) {
+            EXPECT_EQ(shown(c.width), expected(c.wordsPerRow)) << c.width;
+        });
+    }
+    stages.push_back([](THeadlessDriver& drv) { drv.postKey(kbEsc); });
+    d.stages(std::move(stages));
+    TProgram::deskTop->execView(w.get());
+}
+
 TEST_F(MsgWindowTest, HeaderPanelStaysInsideTheFrameAndLaysOutAfreshAtEverySize) {
     // A From line that fills its 58 columns; at 40 columns the panel is cut at the frame.
     const std::string longFrom = "From: " + std::string(58, 'x') + "\nSubject: s\n\nbody\n";
@@ -192,6 +255,27 @@ TEST_F(MsgWindowTest, HeaderPanelShowsEncodedWordsDecodedAndPadsByColumns) {
         drv.postKey(kbEsc);
     }});
     TProgram::deskTop->execView(w.get());
+}
+
+TEST_F(MsgWindowTest, HeaderPanelShowsDisplayNamesWithoutQuotes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"DEBIN GAO\" <d@x.org>", "DEBIN GAO <d@x.org>"},
+        {"\"Lee, Ann \\\"Nan\\\"\" <a@x.org>", "Lee, Ann \"Nan\" <a@x.org>"},
+        {"\"=?ISO-8859-1?Q?Herv=E9?=\" <h@x.org>", "Herv\xC3\xA9 <h@x.org>"},
+    };
+    for (const auto& [from, shown] : cases) {
+        SCOPED_TRACE(from);
+        const std::string message = "From: " + from + "\nSubject: x\n\nbody\n";
+        writeFile(path, message);
+        entry.setLength(std::to_string(message.size()));
+        entry.from = from;
+        auto w = window();
+        d.stages({[&](THeadlessDriver& drv) {
+            EXPECT_EQ(d.text(2, 3, 6 + textWidth(shown)), "From: " + shown);
+            drv.postKey(kbEsc);
+        }});
+        TProgram::deskTop->execView(w.get());
+    }
 }
 
 TEST_F(MsgWindowTest, VSwitchesAMimeMessageBetweenDecodedAndStoredLines) {

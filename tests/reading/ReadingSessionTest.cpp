@@ -315,9 +315,93 @@ TEST_F(SessionTest, ReadStoredReadsTheFoldersOrSaysThereAreNone) {
     EXPECT_EQ(marks(), O);
 }
 
+TEST_F(SessionTest, ReadStoredCountsAndShowsMessagesWithoutAnEmptyLine) {
+    auto entry = [](const std::string& text) {
+        const auto n = static_cast<uint32_t>(text.size());
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                           static_cast<char>(n >> 8), static_cast<char>(n)} +
+               text;
+    };
+    const std::string whole = "From: Ann <ann@example.com>\nSubject: whole\n\nbody\n";
+    struct Case {
+        const char* name;
+        std::string folder;
+        const char* count; // the chooser line
+    };
+    const Case cases[] = {
+        {"all header, the only message", entry("From: Bob <b@x>\nSubject: bare\n"), "    1 Kept"},
+        {"all header, no final line feed", entry("From: Bob <b@x>\nSubject: bare"), "    1 Kept"},
+        {"all header between two others",
+         entry(whole) + entry("From: Bob <b@x>\nSubject: bare\n") + entry(whole), "    3 Kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir + "/AREAS", "0000000\tKept\tBn\n");
+        writeFile(dir + "/0000000.MSG", c.folder);
+        ::unlink(bookmark.c_str());
+        sortKey = 2;
+        bool counted = false, listed = false, shown = false;
+        d.stages({[&](THeadlessDriver& drv) {
+                      counted = screenHas(drv, c.count);
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      listed = screenHas(drv, "bare");
+                      // Sorted by subject: "bare" comes first.
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      shown = describe(drv) == "message 0" && screenHas(drv, "Subject: bare");
+                      drv.postKey(kbEsc);
+                  },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); }});
+        readStored(TReadingPosition{areaIndex, msgIndex});
+        d.onEmpty = nullptr;
+        EXPECT_TRUE(counted);
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(shown);
+    }
+}
+
 } // namespace
 
 namespace {
+
+TEST_F(SessionTest, ListAndMessageTitlesUseTheWidth) {
+    const std::string name = "comp.lang.c++.moderated.discussion.of.the.standard.library.and.more";
+    const std::string title = "Newsgroup: " + name; // 79 bytes
+    makePacket({{name, unread({"a1"})}});
+    struct Case {
+        int width;
+        bool whole; // the title is shown whole, else as much as the frame holds
+    };
+    for (const Case& c : {Case{80, false}, Case{120, true}, Case{160, true}}) {
+        SCOPED_TRACE(c.width);
+        bool listTitle = false, messageTitle = false;
+        areaIndex = 0;
+        msgIndex = 0;
+        d.stages({[&](THeadlessDriver& drv) { drv.resizeTo(c.width, 25); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEnter); },
+                  [&](THeadlessDriver& drv) {
+                      listTitle = screenHas(drv, c.whole ? title : title.substr(0, c.width - 10));
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      messageTitle =
+                          screenHas(drv, c.whole ? title : title.substr(0, c.width - 10));
+                      drv.postKey(kbEsc);
+                  },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); },
+                  [](THeadlessDriver& drv) { drv.postKey(kbEsc); }});
+        runReadingSession(TReadingPosition{areaIndex, msgIndex}, areas);
+        d.onEmpty = nullptr;
+        EXPECT_TRUE(listTitle);
+        EXPECT_TRUE(messageTitle);
+    }
+}
 
 TEST_F(SessionTest, AfterAResizeTheScreenIsAFreshDrawingOfTheDialogsStacked) {
     makePacket({{"alpha", unread({"a1", "a2"})}, {"beta", unread({"b1"})}});

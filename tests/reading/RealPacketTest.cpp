@@ -134,8 +134,10 @@ TEST_F(RealPacketTest, Utf8AndWideCharacters) {
         EXPECT_EQ(d.charAt(5, top), U'\U0001F44D'); // one cell; the row goes on as before
         EXPECT_EQ(d.text(1, top, 6), "    \xF0\x9F\x91\x8D ");
     });
-    show("0000000.MSG", false, "J\xC3\xB6rg", "J\xC3\xB6rg",
-         [&](TMsgViewer*, int top) { EXPECT_EQ(d.text(1, top, 4), "J\xC3\xB6rg"); });
+    // The first line that holds the name is the header's From line, its encoded word decoded.
+    show("0000000.MSG", false, "J\xC3\xB6rg", "J\xC3\xB6rg", [&](TMsgViewer*, int top) {
+        EXPECT_EQ(d.text(1, top, 28), "From: J\xC3\xB6rg Schaible <joerg.s");
+    });
 }
 
 TEST_F(RealPacketTest, MailBeginningWithAnEnvelopeLine) {

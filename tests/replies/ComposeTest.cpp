@@ -111,6 +111,16 @@ TEST_F(Compose, RepliesTakeTheirAddressesSubjectAndReferencesFromTheMessage) {
          "bn",
          {{"To", "John Smith <js@example.com>"}, {"Subject", "Re: Hello"}, {"Lines", "3"}},
          "On Tue, 05 Jul 1994 in Newsgroup: comp.a you wrote:\nJS>x\n" + added},
+        {"news to mail delivered into a news area goes to the area it is read in",
+         "From: John Smith <js@example.com>\nSubject: Hello\n\nx\n",
+         {key('d')},
+         false,
+         "",
+         "comp.a",
+         "Re: Hello",
+         "Bn",
+         {{"Newsgroups", "comp.a"}, {"Subject", "Re: Hello"}, {"Lines", "1"}},
+         added},
     };
     useEditor("echo 'My answer.' >> \"$1\"");
     for (const Case& c : cases) {
@@ -195,6 +205,52 @@ TEST_F(Compose, EnterMsgOnAChooserLinePreparesItsNewsgroup) {
     SoupMessage s = stored();
     EXPECT_EQ(s.header("Newsgroups"), "comp.misc");
     EXPECT_EQ(s.body, "New article.\n");
+}
+
+TEST_F(Compose, OkWithoutADestinationIsRefusedAndTheDialogKeepsWhatWasTyped) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* refusal;
+        std::string field; // the header the destination goes into
+    };
+    const Case cases[] = {
+        {"news without a newsgroup", 0, "No newsgroup given", "Newsgroups"},
+        {"mail without an address", 1, "No address given", "To"},
+    };
+    useEditor("echo 'Kept words.' >> \"$1\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(work);
+        ::mkdir(work.c_str(), 0755);
+        std::string box, after;
+        std::pair<std::string, std::string> fields;
+        d.stages({[&](THeadlessDriver& drv) {
+                      // A blank alone is no destination either.
+                      drv.postKey(key(' '));
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      box = screenText(drv);
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      fields = headerFields();
+                      for (char ch : std::string("x.y"))
+                          drv.postKey(key(ch));
+                      drv.postKey(kbEnter);
+                  }});
+        TApplication* app = dynamic_cast<TApplication*>(TProgram::application);
+        ASSERT_NE(app, nullptr);
+        std::string tempPath = work + "/replyAA.AAA";
+        composeAndStore(*app, "", tempPath, "Typed subject", "", "", c.kind);
+        EXPECT_NE(box.find(c.refusal), std::string::npos) << box;
+        EXPECT_EQ(fields.second, "Typed subject") << "the dialog stayed open with its fields";
+        SoupMessage s = stored();
+        EXPECT_EQ(s.header(c.field), " x.y");
+        EXPECT_EQ(s.header("Subject"), "Typed subject");
+        EXPECT_EQ(s.body, "Kept words.\n");
+    }
 }
 
 TEST_F(Compose, WhenStoringFailsTheTextIsKeptAndTheUserToldWhere) {

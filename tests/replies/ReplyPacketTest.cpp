@@ -32,6 +32,9 @@ MailReplyRecord mail(const std::string& to, const std::string& subject,
     return r;
 }
 
+const std::string mimeLines = "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+                              "Content-Transfer-Encoding: 8bit\n";
+
 std::string lines(int from, int to) {
     std::string out;
     for (int i = from; i <= to; ++i)
@@ -120,6 +123,39 @@ TEST_F(ReplyPacketTest, StoredMessagesGiveTheseFilesByteForByte) {
          },
          "R0\tnews\tBn\n", "R0.MSG",
          entryBytes("Newsgroups: g\nSubject: s\nLines: 2\n\n" + std::string(300, 'x') + "\n")},
+        {"an 8-bit text is declared UTF-8 after the header lines", "",
+         [](ReplyPacketTest& t) {
+             EXPECT_TRUE(t.storeNews(news("comp.misc", "Re: Hello"), "Merci, Herv\xc3\xa9.\n"));
+         },
+         "R0\tnews\tBn\n", "R0.MSG",
+         entryBytes("Newsgroups: comp.misc\nSubject: Re: Hello\nLines: 1\n" + mimeLines +
+                    "\nMerci, Herv\xc3\xa9.\n")},
+        {"an 8-bit signature alone declares it too", "-- \nRen\xc3\xa9\xe2\x80\xa6\n",
+         [](ReplyPacketTest& t) { EXPECT_TRUE(t.storeMail(mail("b@c", "s"), "plain\n")); },
+         "R1\tmail\tbn\n", "R1.MSG",
+         entryBytes("To: b@c\nSubject: s\nLines: 1\n" + mimeLines +
+                    "\nplain\n-- \nRen\xc3\xa9\xe2\x80\xa6\n")},
+        {"8-bit header fields go as encoded words, addresses kept", "",
+         [](ReplyPacketTest& t) {
+             EXPECT_TRUE(t.storeMail(
+                 mail("Herv\xc3\xa9 Dupont <h@x.fr>", "Re: Herv\xc3\xa9", "Zo\xc3\xab <z@x.fr>"),
+                 "ok\n"));
+         },
+         "R1\tmail\tbn\n", "R1.MSG",
+         entryBytes("To: =?UTF-8?b?SGVydsOp?= Dupont <h@x.fr>\n"
+                    "Subject: Re: =?UTF-8?b?SGVydsOp?=\n"
+                    "Reply-To: =?UTF-8?b?Wm/Dqw==?= <z@x.fr>\nLines: 1\n" +
+                    mimeLines + "\nok\n")},
+        {"8-bit news fields: Subject, Keywords and Summary encoded", "",
+         [](ReplyPacketTest& t) {
+             EXPECT_TRUE(t.storeNews(
+                 news("fr.misc", "Caf\xc3\xa9", "", "th\xc3\xa9", "r\xc3\xa9sum\xc3\xa9"), "ok\n"));
+         },
+         "R0\tnews\tBn\n", "R0.MSG",
+         entryBytes("Newsgroups: fr.misc\nSubject: =?UTF-8?b?Q2Fmw6k=?=\n"
+                    "Keywords: =?UTF-8?b?dGjDqQ==?=\nSummary: =?UTF-8?b?csOpc3Vtw6k=?=\n"
+                    "Lines: 1\n" +
+                    mimeLines + "\nok\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

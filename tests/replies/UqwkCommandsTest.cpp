@@ -40,6 +40,7 @@ TEST(UqwkOrders, OpeningsAddUpInOrderAndListChoicesStay) {
         {"every kind of order in the fixed order of kinds",
          {record("", "", "", "ls -l", 0), record("s.g", "u.g", "c.g", "", 0)},
          "To: UQWK\n\nSUBSCRIBE s.g\nUNSUBSCRIBE u.g\nCATCHUP c.g\nSHELL ls -l\n"},
+        {"All available alone", {record("", "", "", "", 2)}, "To: UQWK\n\nALLGROUPS\n"},
         {"the same group twice is written twice",
          {record("comp.a", "", "", "", 0), record("comp.a", "", "", "", 0)},
          "To: UQWK\n\nSUBSCRIBE comp.a\nSUBSCRIBE comp.a\n"},
@@ -89,6 +90,29 @@ TEST_F(UqwkSession, OrdersConfirmedInTheDialogAreWrittenAsOneMessageAtTheSession
               entryBytes("To: UQWK\n\nSUBSCRIBE comp.a\nSUBSCRIBE comp.b\nALLGROUPS\n"));
     EXPECT_TRUE(repliesChanged);
     EXPECT_EQ(uqwkOrders(), nullptr);
+}
+
+TEST_F(UqwkSession, AListChoiceAloneIsAnOrder) {
+    struct Case {
+        const char* name;
+        uint16_t choice;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"All available, nothing else", kbAltA, "To: UQWK\n\nALLGROUPS\n"},
+        {"All subscribed, nothing else", kbAltS, "To: UQWK\n\nGROUPS\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(work);
+        ::mkdir(work.c_str(), 0755);
+        repliesChanged = false;
+        startUqwkOrders();
+        open("", {c.choice, kbEnter});
+        finishUqwkOrders();
+        EXPECT_EQ(file("R2.MSG"), entryBytes(c.text));
+        EXPECT_TRUE(repliesChanged);
+    }
 }
 
 TEST_F(UqwkSession, ASessionWithoutConfirmedOrdersWritesNothing) {

@@ -132,6 +132,64 @@ TEST(MimeBodyTest, DecodesWhatIsShownAsText) {
     }
 }
 
+TEST(MimeBodyTest, FlowedTextIsJoinedAndWrappedKeepingQuoteDepth) {
+    const std::string flowed = "text/plain; charset=utf-8; format=flowed";
+    struct FlowCase {
+        const char* name;
+        std::string type, body;
+        int width;
+        Lines lines;
+    };
+    const FlowCase cases[] = {
+        {"soft breaks joined, wrapped to the width",
+         flowed,
+         "The quick brown \nfox jumps over \nthe lazy dog.\nNext.\n",
+         20,
+         {"The quick brown fox", "jumps over the lazy", "dog.", "Next."}},
+        {"wider: fewer lines",
+         flowed,
+         "The quick brown \nfox jumps over \nthe lazy dog.\n",
+         40,
+         {"The quick brown fox jumps over the lazy", "dog."}},
+        {"quote depth kept on every wrapped line",
+         flowed,
+         ">> one two three \n>> four five six\n> answer \n> here\nmine\n",
+         16,
+         {">> one two three", ">> four five six", "> answer here", "mine"}},
+        {"a change of depth ends the paragraph",
+         flowed,
+         "> quoted \nnot quoted\n",
+         0,
+         {"> quoted ", "not quoted"}},
+        {"DelSp=yes drops the blank of the soft break",
+         flowed + "; delsp=yes",
+         "Donau\xC3\xB6 \nschiff\n",
+         0,
+         {"Donau\xC3\xB6schiff"}},
+        {"space-stuffing undone; the signature line stays apart",
+         flowed,
+         " From here \non.\n-- \nAnn\n",
+         0,
+         {"From here on.", "-- ", "Ann"}},
+        {"a word longer than the width stays whole",
+         flowed,
+         "see https://example.com/a/very/long/path now\n",
+         12,
+         {"see", "https://example.com/a/very/long/path", "now"}},
+        {"without format=flowed the lines stay as sent",
+         "text/plain; charset=utf-8",
+         "The quick brown \nfox.\n",
+         40,
+         {"The quick brown ", "fox."}},
+    };
+    for (const FlowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MimeBody body = decodeMimeBody(single(c.type, "8bit", c.body), c.width);
+        EXPECT_EQ(body.lines, c.lines);
+        EXPECT_EQ(body.flowed, c.type.find("flowed") != std::string::npos);
+    }
+}
+
 TEST(MimeBodyTest, DamagedMessagesShowWhatDecodesAndTheRawRest) {
     const std::vector<Case> cases = {
         {"multipart without a boundary parameter",

@@ -166,6 +166,38 @@ TEST_F(MsgLinesTest, AMimeBodyIsDecodedOnlyWhenAskedAndOnlyForMime) {
     }
 }
 
+TEST_F(MsgLinesTest, TheDecodedViewShowsHeaderLinesDecoded) {
+    const std::string mimeHeader = "Content-Type: text/plain; charset=utf-8\n";
+    const struct {
+        const char* name;
+        std::string header; // before the MIME header line
+        bool decode;
+        std::vector<std::string> shown; // the header lines before the MIME one
+    } cases[] = {
+        {"subject and from, decoded",
+         "Subject: Re: =?ISO-8859-1?Q?Herv=E9?=\nFrom: =?UTF-8?B?Q2Fmw6k=?= <c@x>\n",
+         true,
+         {"Subject: Re: Herv\xC3\xA9", "From: Caf\xC3\xA9 <c@x>"}},
+        {"as stored",
+         "Subject: Re: =?ISO-8859-1?Q?Herv=E9?=\n",
+         false,
+         {"Subject: Re: =?ISO-8859-1?Q?Herv=E9?="}},
+        {"a malformed word stays", "Subject: =?bogus?Q?x?=\n", true, {"Subject: =?bogus?Q?x?="}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = c.header + mimeHeader + "\nbody =?UTF-8?B?Q2Fmw6k=?=\n";
+        TIndexEntry entry = batch({message}, 0);
+        TMsgLines lines(path, 50, 100, &entry, "Newsgroup: test");
+        lines.decode = c.decode;
+        EXPECT_GT(lines.load(), 0);
+        std::vector<std::string> expected = c.shown;
+        expected.insert(expected.end(), {"Content-Type: text/plain; charset=utf-8", "",
+                                         "body =?UTF-8?B?Q2Fmw6k=?="});
+        EXPECT_EQ(all(lines), expected) << "the body's text is never taken for a header";
+    }
+}
+
 TEST_F(MsgLinesTest, LongDecodedLinesArePiecesThatKeepCharactersWhole) {
     std::string text;
     for (int i = 0; i < 300; ++i)

@@ -68,6 +68,9 @@ TEST_F(OrderTest, SubjectOrderFollowsTheThreadingStyleAndKeepsFileOrderForEqualS
         {0, {"\xC3\xA9t\xC3\xA9", "zebra", "zeb"}, {2, 1, 0}},
         // Letters outside a-z keep their case.
         {0, {"\xC3\xA9", "\xC3\x89"}, {1, 0}},
+        // Encoded words compare as they are shown: Caf\xC3\xA9 after Cafe.
+        {0, {"=?UTF-8?Q?Caf=C3=A9?=", "Cafe", "Cab"}, {2, 1, 0}},
+        {1, {"Re: =?ISO-8859-1?Q?Caf=E9?=", "Cafe", "=?UTF-8?B?UmU6IENhYg==?="}, {2, 1, 0}},
     };
     for (const auto& c : cases) {
         use(sortBySubject, c.style);
@@ -89,8 +92,11 @@ TEST_F(OrderTest, AuthorOrderComparesTheNamePartOfTheFirst29Characters) {
         {"", "Carol Jones<c@h>", ""},         // 4: no blank: before "Carol Jones "
         {"", "a@host (Zoe)", ""},             // 5
         {"", "x@a-very-long-host-name.example (Aaron)", ""}, // 6: "(" beyond 29: by "x"
+        {"", "\"Bob\" <b@host>", ""},                        // 7: by "Bob ", after "bob"
+        {"", "=?ISO-8859-1?Q?Zo=EB?= <z@host>", ""},         // 8: by "Zo\xC3\xAB ", after "Zoe"
+        {"", "=?UTF-8?B?QmVh?= <b@host>", ""},               // 9: by "Bea ", before "bob"
     };
-    EXPECT_EQ(orderOf(msgs), (std::vector<long>{0, 2, 4, 1, 3, 6, 5}));
+    EXPECT_EQ(orderOf(msgs), (std::vector<long>{0, 9, 2, 7, 4, 1, 3, 6, 5, 8}));
 }
 
 TEST_F(OrderTest, DateOrderComparesYearTextMonthAndDayAndListsSameDayInReverseFileOrder) {
@@ -201,6 +207,9 @@ TEST_F(OrderTest, MessageLineShowsMarkLinesSubjectColumnAndAuthor) {
          "     3 " + std::string(44, 's') + "  a" + std::string(21, ' ')},
         {0, 0, "3", "", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "a", 10,
          "     3 \xC3\xA9\xC3\xA9\xC3\xA9"},
+        // Display names are shown without their quotes.
+        {0, 0, "3", "", "s", "\"DEBIN GAO\" <d@x>", 80,
+         "     3 s" + std::string(44, ' ') + " DEBIN GAO " + std::string(12, ' ')},
         // Encoded words are shown decoded.
         {0, 0, "3", "", "Re: =?UTF-8?Q?Caf=C3=A9?= list", "=?ISO-8859-1?Q?Herv=E9?= <h@x>", 80,
          "     3 Re: Caf\xC3\xA9 list" + std::string(32, ' ') + " Herv\xC3\xA9 " +
@@ -284,6 +293,21 @@ TEST(DisplayNameTest, TakesTheNamePartOfEachForm) {
     };
     for (const auto& [from, name] : cases)
         EXPECT_EQ(displayName(from), name) << from;
+}
+
+TEST(DisplayNameTest, NamesAreShownWithoutTheirQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"DEBIN GAO\" ", "DEBIN GAO "},
+        {"\"Gao, Debin\" <d@x>", "Gao, Debin <d@x>"},
+        {"\"Ann \\\"Nan\\\" Lee\" <a@x>", "Ann \"Nan\" Lee <a@x>"},
+        {"\"back\\\\slash\"", "back\\slash"},
+        {"Ann \"the\" Lee", "Ann the Lee"},
+        {"no\\quotes", "no\\quotes"}, // a backslash outside quotes stays
+        {"\"unended", "unended"},
+        {"", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(unquotedName(text), shown) << text;
 }
 
 TEST(DatePartsTest, SplitsDayMonthAndYear) {

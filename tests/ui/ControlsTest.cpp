@@ -117,6 +117,30 @@ TEST_F(Controls, StaticTextWrapsWordsBreaksLinesAndCentres) {
     EXPECT_EQ(attr(0, 0), dialogAttr(6));
 }
 
+TEST_F(Controls, StaticTextBreaksALongPathAfterASlash) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> rows; // of a view 12 columns wide
+    };
+    const Case cases[] = {
+        {"into /home/ann/upload/SAMPLE.REP",
+         {"into        ", "/home/ann/  ", "upload/     ", "SAMPLE.REP  "}},
+        {"/a/verylongname/b", {"/a/         ", "verylongname", "/b          "}},
+        // No '/' within the row: cut at the edge as any long word.
+        {"x/averyverylongname", {"x/          ", "averyverylon", "gname       "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* t = new TStaticText(TRect(0, 0, 12, 4), c.text);
+        root->insert(t);
+        root->drawView();
+        for (size_t y = 0; y < c.rows.size(); ++y)
+            EXPECT_EQ(row(static_cast<int>(y), 0, 12), c.rows[y]) << "row " << y;
+        root->remove(t);
+        delete t;
+    }
+}
+
 TEST_F(Controls, StaticTextCountsUtf8CharactersAsOneColumn) {
     auto* t = new TParamText(TRect(0, 0, 6, 2));
     root->insert(t);

@@ -222,6 +222,43 @@ TEST(InputParser, LoneEscWaitsForTheTimeout) {
     EXPECT_TRUE(p.hasPending());
 }
 
+TEST(InputParser, ReadsOfTheirOwnAreKeysOfTheirOwn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, bool>> writes; // bytes, came after a pause
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"Esc, then a letter a moment later",
+         {{"\x1b", false}, {"f", false}},
+         {key(kbEsc), key(keyCodeOfChar('f'))}},
+        {"Esc, then F3 a moment later",
+         {{"\x1b", false}, {"\x1bOR", false}},
+         {key(kbEsc), key(kbF3)}},
+        {"Esc, then Enter", {{"\x1b", false}, {"\r", false}}, {key(kbEsc), key(kbEnter)}},
+        {"Alt+F sent in one write",
+         {{"\x1b"
+           "f",
+           false}},
+         {key(kbAltF, kbAltShift)}},
+        {"an arrow's sequence split by the way", {{"\x1b", false}, {"[A", false}}, {key(kbUp)}},
+        {"a sequence left cut off by a pause is dropped, the next key kept",
+         {{"\x1b[1;", false}, {"x", true}},
+         {key(keyCodeOfChar('x'))}},
+        {"Esc, then '[' after a pause",
+         {{"\x1b", false}, {"[", true}},
+         {key(kbEsc), key(keyCodeOfChar('['))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInputParser p;
+        for (const auto& [bytes, afterPause] : c.writes)
+            p.feedWrite(bytes, afterPause);
+        if (p.hasPending()) p.timeout();
+        EXPECT_EQ(drain(p), c.want);
+    }
+}
+
 TEST(InputParser, TimeoutResolvesWhatIsHeld) {
     struct Case {
         std::string bytes;

@@ -6,6 +6,7 @@
 #include "ui/Geometry.h"
 #include "ui/platform/ScreenCell.h"
 
+#include <string_view>
 #include <vector>
 
 class TDriver {
@@ -28,4 +29,7 @@ class TDriver {
     virtual void resume() = 0;
     // True for a device used by a person in real time (mouse auto-repeat, idle waits).
     virtual bool isInteractive() const = 0;
+    // Input read by someone else (a key prompt while the terminal was handed back) that belongs
+    // to the program: it comes before anything read later.
+    virtual void unread(std::string_view) {}
 };

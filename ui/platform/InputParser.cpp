@@ -218,6 +218,14 @@ void TInputParser::feed(std::string_view bytes) {
     run(false);
 }
 
+void TInputParser::feedWrite(std::string_view bytes, bool afterPause) {
+    const bool loneEsc = held_.size() == 1 && held_[0] == static_cast<char>(ESC);
+    if (!held_.empty() &&
+        (afterPause || (loneEsc && !bytes.empty() && bytes[0] != '[' && bytes[0] != 'O')))
+        run(true);
+    feed(bytes);
+}
+
 void TInputParser::timeout() {
     run(true);
 }

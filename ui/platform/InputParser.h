@@ -14,6 +14,12 @@ class TInputParser {
     static constexpr int escTimeoutMs = 50;
 
     void feed(std::string_view bytes);
+    // The bytes of one read that came on their own, after what is held: 'afterPause' when they
+    // came escTimeoutMs or more after it. A terminal sends a key's sequence in one write, so an
+    // Esc held alone is a key of its own when the pause has passed or when the new bytes cannot
+    // continue a sequence (anything but '[' or 'O'): a letter typed quickly after Esc stays Esc
+    // and the letter, and Esc followed by F3 stays Esc and F3.
+    void feedWrite(std::string_view bytes, bool afterPause);
     // No byte came within escTimeoutMs: what is held is resolved now. A lone Esc becomes kbEsc,
     // Esc '[' and Esc 'O' become Alt keys, the cut-off rest of any other sequence is dropped.
     void timeout();

@@ -13,11 +13,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 // The terminal state that signal handlers restore lives outside the driver object, in plain
@@ -172,6 +175,78 @@ using Clock = std::chrono::steady_clock;
 struct TTerminalDriver::Impl {
     explicit Impl(TerminalColors c) : colors(c), output(c) {}
 
+    // What one read of the terminal gave, and when: the keyboard is read on a thread of its own
+    // the moment bytes arrive, however busy the program is, so that keys typed one after the
+    // other stay apart and an Esc's wait is measured from when it came, not from when the
+    // program got round to reading it.
+    struct Chunk {
+        std::string bytes;
+        Clock::time_point at;
+    };
+    std::mutex chunkLock;
+    std::deque<Chunk> chunks;
+    std::thread reader;
+    int stopRead = -1, stopWrite = -1; // tells the reader to end
+    std::atomic<bool> lost{false};     // the terminal went away
+
+    void readLoop() {
+        // Signals are the main thread's: its waits end on them.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        for (;;) {
+            pollfd fds[2] = {{gTty.inFd, POLLIN, 0}, {stopRead, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (fds[1].revents) return;
+            if (fds[0].revents & POLLIN) {
+                char buf[4096];
+                ssize_t n = ::read(gTty.inFd, buf, sizeof buf);
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                if (n <= 0) break;
+                {
+                    std::lock_guard<std::mutex> guard(chunkLock);
+                    chunks.push_back({std::string(buf, static_cast<size_t>(n)), Clock::now()});
+                }
+                wakeUp();
+            } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                break;
+            }
+        }
+        lost = true;
+        wakeUp();
+    }
+
+    // The reader runs only while the terminal is ours: a child program reads it alone.
+    void startReader() {
+        if (!reader.joinable() && stopRead >= 0) reader = std::thread([this] { readLoop(); });
+    }
+    void stopReader() {
+        if (!reader.joinable()) return;
+        char c = 0;
+        while (::write(stopWrite, &c, 1) < 0 && errno == EINTR) {}
+        reader.join();
+        char buf[16];
+        while (::read(stopRead, buf, sizeof buf) > 0) {}
+    }
+
+    // Hands what was read to the parser, read by read.
+    void takeChunks() {
+        std::deque<Chunk> taken;
+        {
+            std::lock_guard<std::mutex> guard(chunkLock);
+            taken.swap(chunks);
+        }
+        for (Chunk& c : taken) {
+            const bool afterPause =
+                c.at >= lastByte + std::chrono::milliseconds(TInputParser::escTimeoutMs);
+            parser.feedWrite(c.bytes, afterPause);
+            lastByte = c.at;
+        }
+    }
+
     TerminalColors colors;
     TTerminalOutput output;
     TInputParser parser;
@@ -282,6 +357,11 @@ TTerminalDriver::TTerminalDriver() {
     }
     impl_->pipeRead = fds[0];
     gTty.pipeWrite = fds[1];
+    int stop[2];
+    if (pipe2(stop, O_NONBLOCK | O_CLOEXEC) == 0) {
+        impl_->stopRead = stop[0];
+        impl_->stopWrite = stop[1];
+    }
     gTty.winch = 0;
     gTty.cont = 0;
 
@@ -304,6 +384,7 @@ TTerminalDriver::TTerminalDriver() {
     enterTerminal();
     impl_->size = impl_->querySize();
     impl_->output.invalidate();
+    impl_->startReader();
 }
 
 void restoreTerminal() {
@@ -311,6 +392,9 @@ void restoreTerminal() {
 }
 
 TTerminalDriver::~TTerminalDriver() {
+    impl_->stopReader();
+    if (impl_->stopRead >= 0) ::close(impl_->stopRead);
+    if (impl_->stopWrite >= 0) ::close(impl_->stopWrite);
     impl_->writeOut();
     leaveTerminal();
     restoreSignal(SIGWINCH);
@@ -349,6 +433,8 @@ bool TTerminalDriver::poll(TEvent& ev, int timeoutMs) {
     };
     for (;;) {
         d.checkSignals();
+        if (d.lost) d.hangUp();
+        d.takeChunks();
         if (d.resizePending) return false; // the program follows the new size first
         if (d.parser.take(ev)) {
             if (ev.what == evKeyDown && ev.keyDown.keyCode == kbCtrlZ &&
@@ -370,8 +456,9 @@ bool TTerminalDriver::poll(TEvent& ev, int timeoutMs) {
             int escLeft = msUntil(d.lastByte + escWait);
             wait = wait < 0 ? escLeft : std::min(wait, escLeft);
         }
-        pollfd fds[2] = {{gTty.inFd, POLLIN, 0}, {d.pipeRead, POLLIN, 0}};
-        int r = ::poll(fds, 2, wait);
+        // The reader and the signal handlers both wake this wait through the pipe.
+        pollfd fds[1] = {{d.pipeRead, POLLIN, 0}};
+        int r = ::poll(fds, 1, wait);
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -382,19 +469,14 @@ bool TTerminalDriver::poll(TEvent& ev, int timeoutMs) {
                 return false;
             continue;
         }
-        if (fds[0].revents & POLLIN) {
-            char buf[4096];
-            ssize_t n = ::read(gTty.inFd, buf, sizeof buf);
-            if (n > 0) {
-                d.parser.feed(std::string_view(buf, static_cast<size_t>(n)));
-                d.lastByte = Clock::now();
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                d.hangUp();
-            }
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            d.hangUp();
-        }
     }
+}
+
+void TTerminalDriver::unread(std::string_view bytes) {
+    if (bytes.empty()) return;
+    Impl& d = *impl_;
+    std::lock_guard<std::mutex> guard(d.chunkLock);
+    d.chunks.push_front({std::string(bytes), Clock::now()});
 }
 
 bool TTerminalDriver::takeResize(TPoint& newSize) {
@@ -417,6 +499,7 @@ void TTerminalDriver::setCursor(TPoint where, bool visible, bool insertMode) {
 }
 
 void TTerminalDriver::suspend() {
+    impl_->stopReader();
     impl_->writeOut();
     leaveTerminal();
     impl_->suspended = true;
@@ -424,6 +507,7 @@ void TTerminalDriver::suspend() {
 
 void TTerminalDriver::resume() {
     enterTerminal();
+    impl_->startReader();
     impl_->suspended = false;
     impl_->output.invalidate();
     TPoint s = impl_->querySize();

@@ -22,6 +22,7 @@ class TTerminalDriver : public TDriver {
     void suspend() override;
     void resume() override;
     bool isInteractive() const override { return true; }
+    void unread(std::string_view bytes) override;
 
     struct Impl;
 
