@@ -9,9 +9,9 @@
 #include "store/AreaList.h"
 #include "store/PacketState.h"
 #include "store/StoreReporter.h"
-#include "ui/MsgBox.h"
 #include "sys/ChildProcess.h"
 #include "sys/SavedDirectory.h"
+#include "ui/MsgBox.h"
 
 #include <cerrno>
 #include <cstring>
