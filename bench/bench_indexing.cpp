@@ -1,6 +1,8 @@
 // bench_indexing: indexing a packet of about 200 MB with areas of all four kinds, side by side
-// with a plain scan of the same files; and the indexer's peak memory, which must follow the
-// number of messages of the largest area, not the bytes of the packet.
+// with a plain scan of the same files; the indexer's peak memory, which must follow the number
+// of messages of the largest area, not the bytes of the packet; and packets of 5,000 and 10,000
+// small areas, side by side with unzip testing the same packet, where the time must follow the
+// number of areas.
 //
 // Usage: bench_indexing [--scratch DIR] [--quick]
 // (The program runs itself as a child, "--child-packet DIR" and "--child-area MSG IDX KIND", to
@@ -373,6 +375,90 @@ void memoryScaling(const std::string& dir, size_t n) {
         std::printf("  %s\n", v.c_str());
 }
 
+// Packets of many small areas: one rnews article each, the message files in upper case as DOS
+// packers leave them while the area list gives the prefixes, so that every name is found
+// ignoring case. Indexed as New Packet does it (no index file there yet), beside `unzip -tq` of
+// the same packet as a ZIP archive.
+void manyAreas(const std::string& scratch) {
+    const std::string article = "From: a@b.example\nSubject: one of many\nDate: 1 Jan 2026\n\n"
+                                "A short message.\n";
+    std::printf("\nPackets of many areas (one article each; indexPacket as New Packet runs it, "
+                "best of 3, processor seconds; beside unzip -tq of the same packet, which only "
+                "reads it, and unzip -qq unpacking it into an empty directory, which makes the "
+                "files as the indexer makes its index files)\n\n");
+    std::printf("  %8s | %10s %12s | %10s %10s %6s | %10s %10s %6s\n", "areas", "index s",
+                "per area", "unzip -t s", "wall s", "ratio", "unpack s", "wall s", "ratio");
+    double perAreaAt[2] = {0, 0};
+    double ratioAt[2] = {0, 0}, unpackRatioAt[2] = {0, 0};
+    const size_t sizes[] = {5000, 10000};
+    for (int s = 0; s < 2; ++s) {
+        const size_t n = sizes[s];
+        const std::string dir = scratch + "/many" + std::to_string(n);
+        const std::string zip = scratch + "/many" + std::to_string(n) + ".zip";
+        std::string cmd = "mkdir -p '" + dir + "'";
+        if (std::system(cmd.c_str()) != 0) return;
+        std::string areasText;
+        for (size_t i = 0; i < n; ++i) {
+            char prefix[32];
+            std::snprintf(prefix, sizeof prefix, "%07zu", i);
+            areasText += std::string(prefix) + "\tgroup." + std::to_string(i) + "\tun\n";
+            std::FILE* f = std::fopen((dir + "/" + prefix + ".MSG").c_str(), "wb");
+            if (!f) return;
+            std::fprintf(f, "#! rnews %zu\n%s", article.size(), article.c_str());
+            std::fclose(f);
+        }
+        std::FILE* f = std::fopen((dir + "/AREAS").c_str(), "wb");
+        if (!f) return;
+        std::fwrite(areasText.data(), 1, areasText.size(), f);
+        std::fclose(f);
+        std::string out;
+        if (bench::runCapturing({"zip", "-q", "-r", "-j", zip, dir}, out) != 0) {
+            std::printf("  zip failed\n");
+            return;
+        }
+        double index = 1e30, unzipCpu = 1e30, unzipWall = 1e30, unpackCpu = 1e30, unpackWall = 1e30;
+        long found = 0;
+        for (int rep = 0; rep < 3; ++rep) {
+            cmd = "rm -f '" + dir + "'/*.idx";
+            if (std::system(cmd.c_str()) != 0) return;
+            TAreaCollection areas(30, 100);
+            bench::CpuStopwatch c;
+            indexPacket(areas, dir + "/MANY.BKM", dir, "AREAS");
+            index = std::min(index, c.seconds());
+            found = areas.getCount();
+            bench::Stopwatch w;
+            const double before = bench::childrenCpuSeconds();
+            bench::runCapturing({"unzip", "-tq", zip}, out);
+            unzipCpu = std::min(unzipCpu, bench::childrenCpuSeconds() - before);
+            unzipWall = std::min(unzipWall, w.seconds());
+            const std::string into = scratch + "/unpacked";
+            cmd = "rm -rf '" + into + "'";
+            if (std::system(cmd.c_str()) != 0) return;
+            bench::Stopwatch w2;
+            const double before2 = bench::childrenCpuSeconds();
+            bench::runCapturing({"unzip", "-qq", "-o", zip, "-d", into}, out);
+            unpackCpu = std::min(unpackCpu, bench::childrenCpuSeconds() - before2);
+            unpackWall = std::min(unpackWall, w2.seconds());
+        }
+        perAreaAt[s] = index / static_cast<double>(n);
+        ratioAt[s] = index / unzipCpu;
+        unpackRatioAt[s] = index / unpackCpu;
+        std::printf("  %8s | %10.3f %9.1f us | %10.3f %10.3f %6.2f | %10.3f %10.3f %6.2f%s\n",
+                    withThousands(n).c_str(), index, perAreaAt[s] * 1e6, unzipCpu, unzipWall,
+                    ratioAt[s], unpackCpu, unpackWall, unpackRatioAt[s],
+                    found == static_cast<long>(n) ? "" : "  (areas missing!)");
+    }
+    const double growth = perAreaAt[1] / perAreaAt[0];
+    std::printf("\n  10,000 areas against 5,000: %.2fx the time per area: %s\n", growth,
+                growth <= 1.5 ? "PASS (linear)" : "FAIL (grows faster than the areas)");
+    std::printf("  10,000 areas against unzip unpacking the same packet: %.2fx: %s (against "
+                "unzip -t, which makes no file: %.2fx)\n",
+                unpackRatioAt[1],
+                unpackRatioAt[1] <= 2.0 ? "PASS (about as fast, at most 2x)"
+                                        : "FAIL (more than 2x)",
+                ratioAt[1]);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -411,5 +497,6 @@ int main(int argc, char** argv) {
     indexPacketInChild(scratch.file("packet"), areas);
     throughput(areas);
     memoryScaling(scratch.path(), 25000 / div);
+    manyAreas(scratch.path());
     return 0;
 }

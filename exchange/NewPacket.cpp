@@ -14,6 +14,7 @@
 #include "sys/CaseFile.h"
 #include "sys/FileInDir.h"
 #include "sys/SavedDirectory.h"
+#include "sys/VisibleText.h"
 #include "sys/ZipDirectory.h"
 #include "ui/DeskTop.h"
 #include "ui/Dialog.h"
@@ -51,22 +52,47 @@ std::string nameOf(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-// Moves the unpacked files from the private directory into the work directory: only regular
-// files, and never over anything but a regular file (a directory or link of that name stays).
-// What is not moved is added to 'leftOut'.
-void moveIntoPlace(const std::string& privateDir, const std::string& workDir,
-                   const std::vector<std::string>& names, std::vector<std::string>& leftOut) {
+// The names that unzip did not leave in the private directory as regular files.
+std::vector<std::string> missingEntries(const std::string& privateDir,
+                                        const std::vector<std::string>& names) {
+    std::vector<std::string> missing;
+    for (const auto& name : names) {
+        struct stat st {};
+        if (::lstat((privateDir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            missing.push_back(name);
+    }
+    return missing;
+}
+
+// Moves the unpacked files from the private directory into the work directory, never over
+// anything but a regular file (a directory or link of that name stays). Returns the names moved;
+// the others are added to 'leftOut'.
+std::vector<std::string> moveIntoPlace(const std::string& privateDir, const std::string& workDir,
+                                       const std::vector<std::string>& names,
+                                       std::vector<std::string>& leftOut) {
+    std::vector<std::string> moved;
     for (const auto& name : names) {
         std::string from = privateDir + "/" + name;
         std::string to = workDir + "/" + name;
-        struct stat st {};
-        if (::lstat(from.c_str(), &st) != 0) continue; // not in the archive after all
         struct stat there {};
         bool blocked = ::lstat(to.c_str(), &there) == 0 && !S_ISREG(there.st_mode);
-        if (!S_ISREG(st.st_mode) || blocked || ::rename(from.c_str(), to.c_str()) != 0)
+        if (blocked || ::rename(from.c_str(), to.c_str()) != 0)
             leftOut.push_back(name);
+        else
+            moved.push_back(name);
     }
+    return moved;
 }
+
+// The private directory of one unpacking, removed with everything in it on every path.
+struct PrivateDirectory {
+    std::string path;
+    explicit PrivateDirectory(const std::string& work)
+        : path(makeScratchDirectory(work, ".kelvara-unpack")) {}
+    ~PrivateDirectory() {
+        if (!path.empty()) removeScratchDirectory(path);
+    }
+};
 
 // The directories of the setup as absolute paths, taken where the program stood: the file
 // dialog moves the current directory.
@@ -76,10 +102,26 @@ struct Directories {
     std::string upload; // empty when not set
 };
 
-// Unpacks the chosen packet and indexes it; steps after the file dialog.
+// Unpacks the chosen packet and indexes it; steps after the file dialog. Nothing of the previous
+// packet is touched until the new one is unpacked whole in a private directory: a packet refused
+// at any point leaves the previous one readable.
 int unpackAndIndex(TApplication& app, const std::string& packet, const Directories& dirs,
                    int16_t& areaIndex, int16_t& msgIndex, void (*loadKillLists)()) {
     const std::string& work = dirs.work;
+    // Boxes that name files get room for a long path, more than a standard box has.
+    auto wideBox = [&](int height) {
+        TRect r(0, 0, 64, height);
+        r.move((app.size.x - 64) / 2, (app.size.y - height) / 2);
+        return r;
+    };
+    auto refuse = [&](const std::string& why) {
+        messageBoxRect(wideBox(10), why, mfError | mfOKButton);
+        return 1;
+    };
+    // unzip echoes the name it is given; a name made to work the terminal is not handed on.
+    if (hasControlBytes(packet))
+        return refuse(visibleText(packet) +
+                      "\nhas control characters in its name: rename it to unpack it");
     // The archive is looked into before anything is removed: a file that is no packet costs
     // the previous packet nothing.
     std::vector<ZipEntry> entries;
@@ -92,6 +134,9 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
         return 1;
     }
     PacketContents contents = choosePacketEntries(entries);
+    if (!contents.encrypted.empty())
+        return refuse(packet + "\nis encrypted (" + nameList(contents.encrypted, 120) +
+                      "): it cannot be unpacked");
     bool hasAreas =
         std::any_of(contents.take.begin(), contents.take.end(),
                     [](const std::string& n) { return strcasecmp(n.c_str(), "AREAS") == 0; });
@@ -101,13 +146,37 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
         return 1;
     }
 
-    TPacketState previous;
-    if (loadPacketState(work, previous)) {
-        removePacketFiles(*areaList, packetBookmarkPath(previous.packetName, work), work);
-        freeAreaList();
+    // Unpacked first into a private directory of the work directory, and checked there.
+    PrivateDirectory unpacked(work);
+    if (unpacked.path.empty()) {
+        messageBox(mfError | mfOKButton, "Couldn't create directory %s",
+                   (work + "/.kelvara-unpackXXXXXX").c_str());
+        return 1;
     }
+    ChildRequest request;
+    request.argv = unpackerArguments(packet, contents.take, unpacked.path);
+    request.cwd = dirs.download;
+    int result = runChildFiltered(app, request);
+    if (result == -1) {
+        messageBox(mfError | mfOKButton, "Dos error with %s\n%s", "unzip",
+                   systemErrorText(errno).c_str());
+        return result;
+    }
+    if (result == 1 &&
+        messageBoxRect(wideBox(9),
+                       "Warning, " + packet + " may not have uncompressed correctly\nContinue?",
+                       mfConfirmation | mfYesButton | mfNoButton) != cmYes)
+        return result;
+    if (result > 1) {
+        refuse("Unable to unpack " + packet + "\nunzip ended with exit code " +
+               std::to_string(result) + "; the previous packet is kept");
+        return result;
+    }
+    std::vector<std::string> missing = missingEntries(unpacked.path, contents.take);
+    if (!missing.empty())
+        return refuse("Unable to unpack " + packet + "\nunzip did not unpack " +
+                      nameList(missing, 120) + "; the previous packet is kept");
 
-    if (packetNameView) packetNameView->setText(packet);
     std::string archive = replyArchivePath(packet, dirs.upload);
     if (::access(archive.c_str(), F_OK) == 0) {
         TRect r(0, 0, 42, 10);
@@ -121,64 +190,52 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
                        systemErrorText(errno).c_str());
     }
 
-    // Unpacked first into a private directory of the work directory; only plain files are then
-    // moved into place, so nothing the unpacker makes can reach anywhere else.
-    std::string privateDir = makeScratchDirectory(work, ".kelvara-unpack");
-    if (privateDir.empty()) {
-        messageBox(mfError | mfOKButton, "Couldn't create directory %s",
-                   (work + "/.kelvara-unpackXXXXXX").c_str());
-        return 1;
+    // Only now does the previous packet make way for the new one.
+    TPacketState previous;
+    if (loadPacketState(work, previous)) {
+        removePacketFiles(*areaList, packetBookmarkPath(previous.packetName, work), work);
+        freeAreaList();
     }
-    ChildRequest request;
-    request.argv = unpackerArguments(packet, contents.take, privateDir);
-    request.cwd = dirs.download;
-    int result = runChild(app, request);
-    int err = errno;
-    if (result >= 0) moveIntoPlace(privateDir, work, contents.take, contents.leftOut);
-    removeScratchDirectory(privateDir);
-    // Boxes that name files get room for a long path, more than a standard box has.
-    auto wideBox = [&](int height) {
-        TRect r(0, 0, 64, height);
-        r.move((app.size.x - 64) / 2, (app.size.y - height) / 2);
-        return r;
-    };
+    if (packetNameView) packetNameView->setText(packet);
+    std::vector<std::string> moved =
+        moveIntoPlace(unpacked.path, work, contents.take, contents.leftOut);
     if (!contents.leftOut.empty())
         messageBoxRect(wideBox(12), leftOutText(contents.leftOut), mfWarning | mfOKButton);
 
-    if (result == 1 &&
-        messageBoxRect(wideBox(9),
-                       "Warning, " + packet + " may not have uncompressed correctly\nContinue?",
-                       mfConfirmation | mfYesButton | mfNoButton) == cmYes)
-        result = 0;
-    if (result == 0) {
-        TDialog* window = static_cast<TDialog*>(app.validView(makeIndexingWindow()));
-        if (window) TProgram::deskTop->insert(window);
-        areaIndex = 0;
-        msgIndex = 0;
-        freeAreaList();
-        areaList = new TAreaCollection();
-        if (loadKillLists) loadKillLists();
-        bookmarkPath = packetBookmarkPath(packet, work);
-        bool indexed = indexPacket(*areaList, bookmarkPath, work, "AREAS") == 1;
-        if (indexed) {
-            if (packetNameView) packetNameView->setText(packet);
-            // Without its state the packet could not be read: that counts as a failure.
-            indexed = savePacketState(work, TPacketState{0, 0, packet});
-        }
-        if (window) window->close();
-        if (!indexed) {
-            result = 1;
-        } else if (messageBox("Mail successfully unpacked. Delete packet file?",
-                              mfConfirmation | mfYesButton | mfNoButton) == cmYes &&
-                   ::unlink(packet.c_str()) != 0) {
-            messageBox(mfError | mfOKButton, "Couldn't remove %s\n%s", packet.c_str(),
-                       systemErrorText(errno).c_str());
-        }
-        freeAreaList();
-    } else if (result == -1) {
-        messageBox(mfError | mfOKButton, "Dos error with %s\n%s", "unzip",
-                   systemErrorText(err).c_str());
+    TDialog* window = static_cast<TDialog*>(app.validView(makeIndexingWindow()));
+    if (window) TProgram::deskTop->insert(window);
+    areaIndex = 0;
+    msgIndex = 0;
+    freeAreaList();
+    areaList = new TAreaCollection();
+    if (loadKillLists) loadKillLists();
+    bookmarkPath = packetBookmarkPath(packet, work);
+    // The areas read only what the packet brought, and never the program's own files.
+    bool corrupt = false;
+    IndexOptions options;
+    options.packetList = true;
+    options.messageFiles = &moved;
+    options.listCorrupt = &corrupt;
+    bool indexed = indexPacket(*areaList, bookmarkPath, work, "AREAS", options) == 1;
+    if (indexed) {
+        if (packetNameView) packetNameView->setText(packet);
+        // Without its state the packet could not be read: that counts as a failure.
+        indexed = savePacketState(work, TPacketState{0, 0, packet});
     }
+    if (window) window->close();
+    result = 0;
+    if (!indexed) {
+        result = 1;
+    } else if (corrupt) {
+        // The areas before the damage can be read, but the packet is kept for getting the mail
+        // again, and nothing calls the unpacking a success.
+    } else if (messageBox("Mail successfully unpacked. Delete packet file?",
+                          mfConfirmation | mfYesButton | mfNoButton) == cmYes &&
+               ::unlink(packet.c_str()) != 0) {
+        messageBox(mfError | mfOKButton, "Couldn't remove %s\n%s", packet.c_str(),
+                   systemErrorText(errno).c_str());
+    }
+    freeAreaList();
     return result;
 }
 } // namespace
@@ -188,14 +245,17 @@ void removePacketFiles(const TAreaCollection& areas, const std::string& bookmark
     struct stat workStat {};
     if (::stat(workDir.c_str(), &workStat) != 0) return;
     bool reported = false;
+    // One reading of the work directory for all the names, however many areas there are.
+    NoCaseDirectory files(workDir);
     auto remove = [&](const std::string& path, bool ownFile) {
         if (path.empty()) return;
         std::string name = nameOf(path);
+        if (name.find('\0') != std::string::npos) return;
         struct stat dirStat {};
         if (::stat(directoryOf(path).c_str(), &dirStat) != 0 || !sameFile(dirStat, workStat))
             return;
         if (!ownFile && isProgramFile(name)) return;
-        std::string found = findFileNoCase(path);
+        std::string found = files.findPath(path);
         if (::unlink(found.c_str()) == 0 || errno == ENOENT || reported) return;
         reported = true;
         messageBox(mfError | mfOKButton, "Couldn't remove %s\n%s", found.c_str(),

@@ -1,5 +1,5 @@
-// New Packet: choose a packet ZIP in the download directory, clear away the previous packet's
-// files, unpack the new one into the work directory and index it.
+// New Packet: choose a packet ZIP in the download directory, unpack it into a private directory
+// and check it there, then put it in place of the previous packet's files and index it.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,9 @@ class TApplication;
 class TAreaCollection;
 
 // The command for the application's reading position (set to the start of the new packet). 0
-// when a packet was unpacked and indexed; otherwise 1 (nothing done, or indexing failed), the
-// unpacker's exit code, or -1 when it could not be started. The current directory is the same
+// when a packet was unpacked and indexed; otherwise 1 (nothing done, the packet refused, or
+// indexing failed), the unpacker's exit code, or -1 when it could not be started. A packet
+// refused at any point leaves the previous one as it was. The current directory is the same
 // afterwards on every path. 'loadKillLists' loads the kill lists for the indexer's kill test
 // just before indexing; they stay loaded for the caller to release.
 int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*loadKillLists)());

@@ -3,6 +3,7 @@
 // taken; the rest is left out and named to the user.
 #pragma once
 
+#include "store/AreaFiles.h"
 #include "sys/ZipDirectory.h"
 
 #include <string>
@@ -12,14 +13,12 @@
 struct PacketContents {
     std::vector<std::string> take;    // names to unpack, each once, in archive order
     std::vector<std::string> leftOut; // names left out, in archive order
+    // Plain files that would be taken but are encrypted: unzip would stop to ask for a password,
+    // and the packet is refused.
+    std::vector<std::string> encrypted;
 };
 
 PacketContents choosePacketEntries(const std::vector<ZipEntry>& entries);
-
-// Whether a name, ignoring letter case, is one of the program's own files in the work directory
-// (KELVARA.*, the reply packet REPLIES, R0.MSG, R1.MSG, R2.MSG, bookmark files *.BKM), which
-// neither a packet nor the removal of the previous one may touch.
-bool isProgramFile(std::string_view name);
 
 // Whether a name may become a file of the work directory: printable ASCII without '/' or '\',
 // not starting with '.' or '-', and free of the characters unzip reads as patterns.

@@ -2,12 +2,14 @@
 
 #include "programs/ChildStart.h"
 
+#include "sys/VisibleText.h"
 #include "ui/Program.h"
 #include "ui/platform/Screen.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,6 +64,28 @@ template <class Start> int inFrame(TApplication& app, KeyPrompt prompt, Start st
 
 int runChild(TApplication& app, const ChildRequest& request, KeyPrompt prompt) {
     return inFrame(app, prompt, [&](bool) { return startChild(request); });
+}
+
+int runChildFiltered(TApplication& app, ChildRequest request, KeyPrompt prompt) {
+    return inFrame(app, prompt, [&](bool) {
+        std::FILE* out = std::tmpfile();
+        if (out) request.stdoutFd = request.stderrFd = ::fileno(out);
+        int result = startChild(request);
+        int err = errno;
+        if (out) {
+            // A flood of output is cut: what the user needs is at its start.
+            constexpr size_t shown = 1 << 20;
+            std::string text(shown, '\0');
+            std::rewind(out);
+            text.resize(std::fread(text.data(), 1, shown, out));
+            std::fclose(out);
+            std::string visible = visibleText(text);
+            std::fwrite(visible.data(), 1, visible.size(), stdout);
+            std::fflush(stdout);
+        }
+        errno = err;
+        return result;
+    });
 }
 
 bool runShell(TApplication& app, std::string& why) {

@@ -23,6 +23,13 @@ enum class KeyPrompt {
 int runChild(TApplication& app, const ChildRequest& request,
              KeyPrompt prompt = KeyPrompt::afterFailure);
 
+// The same for a child that echoes names and text from outside (unzip shows the archive's name
+// and comment): its standard output and error are collected while it runs and then written to
+// the terminal with every control byte made visible, so nothing from outside can act on the
+// terminal. request's stdoutFd and stderrFd are set here.
+int runChildFiltered(TApplication& app, ChildRequest request,
+                     KeyPrompt prompt = KeyPrompt::afterFailure);
+
 // The Dos Shell's interactive command interpreter in the same frame. False when it could not be
 // run, with the reason in 'why'.
 bool runShell(TApplication& app, std::string& why);

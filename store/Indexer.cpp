@@ -1,5 +1,6 @@
 #include "store/Indexer.h"
 
+#include "store/AreaFiles.h"
 #include "store/AreaList.h"
 #include "store/FileOps.h"
 #include "store/FileScanner.h"
@@ -7,12 +8,15 @@
 #include "store/MessageParser.h"
 #include "store/StoreReporter.h"
 #include "sys/CaseFile.h"
+#include "sys/VisibleText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr size_t areasLinePiece = 255; // an area list line is seen through a 256-byte buffer
@@ -30,6 +34,16 @@ size_t cutPoint(std::string_view text, size_t n) {
     // Only a lead byte that starts the broken sequence moves the cut; other bytes are not UTF-8.
     if (p < n && (static_cast<unsigned char>(text[p]) & 0xC0) == 0xC0) return p;
     return n;
+}
+
+// The index file, made or emptied; never through a link, so that an index cannot be written
+// over a file elsewhere.
+std::FILE* openIndexFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
 }
 
 bool writeAll(std::FILE* f, const std::string& data) {
@@ -97,13 +111,14 @@ std::optional<AreasLine> splitAreasLine(std::string_view line) {
                      line.substr(second + 1)};
 }
 
-long indexArea(const std::string& msgPath, const std::string& idxPath, char kind) {
+namespace {
+// indexArea over paths already found in their letter case.
+long indexFoundArea(const std::string& msgPath, const std::string& idxPath, char kind) {
     // The kinds with a stated length seek over message bodies, so a small buffer spares reading
     // them; the others must read every line.
     const bool seeks = kind == 'u' || kind == 'b' || kind == 'B';
     TFileScanner in;
-    if (!in.open(findFileNoCase(msgPath), seeks ? 32 * 1024 : TFileScanner::defaultBufferSize))
-        return 0;
+    if (!in.open(msgPath, seeks ? 32 * 1024 : TFileScanner::defaultBufferSize)) return 0;
     // Each message's line goes out as soon as it is read, a chunk at a time, so that memory stays
     // the same however many messages the area holds. The index file is made at the first one.
     static constexpr char marks[] = ">>>>>>>>>>";
@@ -121,7 +136,7 @@ long indexArea(const std::string& msgPath, const std::string& idxPath, char kind
     };
     while (ok && !storeMemoryLow() && readMessage(in, m, kind) == 1) {
         if (!f) {
-            f = std::fopen(findFileNoCase(idxPath).c_str(), "wb");
+            f = openIndexFile(idxPath);
             if (!f) {
                 storeError("Unable to create " + idxPath + " file\n" + lastErrorText());
                 return -1;
@@ -142,10 +157,32 @@ long indexArea(const std::string& msgPath, const std::string& idxPath, char kind
     return count;
 }
 
+// One message for a list of areas: the name alone when there is one, else how many and the
+// first few, so that a list of thousands still gives one box.
+std::string namesText(const std::vector<std::string>& names, const char* one, const char* many) {
+    if (names.size() == 1) return visibleText(names[0]) + one;
+    return std::to_string(names.size()) + many + nameList(names);
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+} // namespace
+
+long indexArea(const std::string& msgPath, const std::string& idxPath, char kind) {
+    return indexFoundArea(findFileNoCase(msgPath), findFileNoCase(idxPath), kind);
+}
+
 int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const std::string& dir,
-                const std::string& listName) {
-    std::string listPath = findFileNoCase(fileInDir(listName, dir));
+                const std::string& listName, const IndexOptions& options) {
+    // Every name of the list is looked up in one reading of the directory.
+    NoCaseDirectory files(dir);
+    std::string listPath = files.find(listName);
     bool corrupt = false;
+    std::vector<std::string> unknown, unsafe;
     {
         TFileScanner list;
         if (!list.open(listPath)) {
@@ -166,18 +203,31 @@ int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const s
             char letter = fields->kind.empty() ? '\0' : fields->kind[0];
             char indexed = fields->kind.size() < 2 ? '\0' : fields->kind[1];
             if (letter == '\0' || !std::strchr("umMbB", letter)) {
-                storeError(std::string(fields->name) + " news group is in an unknown format");
+                unknown.emplace_back(fields->name);
+                continue;
+            }
+            if (checkAreaFiles(fields->prefix, options.packetList) != AreaFilesCheck::usable) {
+                unsafe.emplace_back(fields->name);
                 continue;
             }
             std::string prefix(fields->prefix);
-            std::string msgPath = findFileNoCase(fileInDir(prefix + ".msg", dir));
+            std::string msgPath = files.find(prefix + ".msg");
+            bool brought = true;
+            if (options.messageFiles) {
+                const auto& given = *options.messageFiles;
+                auto it = std::find_if(given.begin(), given.end(), [&](const std::string& g) {
+                    return equalNoCase(g, prefix + ".msg");
+                });
+                brought = it != given.end();
+                msgPath = fileInDir(brought ? *it : prefix + ".msg", dir);
+            }
             std::string idxPath;
             long count = 0;
             // An area of a known kind that is not marked for indexing is listed as an area
             // without messages: count 0, no index file, no bookmark bytes.
             if (indexed == 'n') {
-                idxPath = findFileNoCase(fileInDir(prefix + ".idx", dir));
-                count = indexArea(msgPath, idxPath, letter);
+                idxPath = files.find(prefix + ".idx");
+                count = brought ? indexFoundArea(msgPath, idxPath, letter) : 0;
                 if (count == 0) idxPath.clear();
                 storeSpinnerTick();
             }
@@ -185,9 +235,16 @@ int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const s
             if (areas.insert(area) < 0) delete area;
         }
     }
+    if (!unknown.empty())
+        storeError(namesText(unknown, " news group is in an unknown format",
+                             " news groups are in an unknown format: "));
+    if (!unsafe.empty())
+        storeError(namesText(unsafe, " is left out: its file name is unsafe",
+                             " areas are left out, as their file names are unsafe: "));
     if (corrupt) storeError("AREAS file corrupt, Restore news pointers and get mail again");
+    if (options.listCorrupt) *options.listCorrupt = corrupt;
 
-    std::string bookmark = findFileNoCase(bookmarkPath);
+    std::string bookmark = files.findPath(bookmarkPath);
     std::FILE* f = std::fopen(bookmark.c_str(), "r+b");
     if (!f) f = std::fopen(bookmark.c_str(), "wb");
     if (!f) {

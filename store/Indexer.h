@@ -7,16 +7,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TAreaCollection;
 class TIndexCollection;
 
+// How an area list is read.
+struct IndexOptions {
+    // A packet's AREAS in the work directory: no area may name one of the program's own files.
+    bool packetList = false;
+    // When set, the only message files the areas may read (names in the list's directory, any
+    // letter case): the files the packet brought. An area naming another counts as one whose
+    // message file is missing.
+    const std::vector<std::string>* messageFiles = nullptr;
+    // When set, told whether the list ended at a corrupt line.
+    bool* listCorrupt = nullptr;
+};
+
 // Indexes every area of the list file 'listName' in 'dir' and appends the areas to 'areas'.
 // 1 done; 0 the bookmark file could not be created; -1 the list file could not be read or memory
-// ran low. Failures are reported through the store's reporter; the spinner ticks once per
+// ran low. Failures are reported through the store's reporter; areas of an unknown kind, and
+// areas whose file prefix is no plain name, are left out and named in one message each. The
+// directory is read at most once, however many areas the list holds. The spinner ticks once per
 // indexed area.
 int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const std::string& dir,
-                const std::string& listName);
+                const std::string& listName, const IndexOptions& options = {});
 
 // Indexes one message file. The number of messages (1 or more) with the index file written; 0
 // when the message file cannot be opened or holds no message (no index file is written then);

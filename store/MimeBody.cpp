@@ -7,6 +7,7 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -57,7 +58,11 @@ std::string readAll(GMimeStream* stream) {
     std::string out;
     if (!stream) return out;
     g_mime_stream_reset(stream);
-    char buf[8192];
+    // Read straight into a buffer of the stream's length: a large part is held once, not in a
+    // string that doubles as it grows.
+    const gint64 length = g_mime_stream_length(stream);
+    if (length > 0) out.reserve(static_cast<size_t>(length));
+    char buf[65536];
     ssize_t n;
     while ((n = g_mime_stream_read(stream, buf, sizeof buf)) > 0)
         out.append(buf, static_cast<size_t>(n));
@@ -119,15 +124,42 @@ size_t soundBase64(std::string_view enc) {
     return sound;
 }
 
-std::string decodeBase64(std::string_view enc) {
-    std::string out(enc.size() / 4 * 3 + 4, '\0');
-    int state = 0;
-    guint32 save = 0;
-    size_t n = g_mime_encoding_base64_decode_step(
-        reinterpret_cast<const unsigned char*>(enc.data()), enc.size(),
-        reinterpret_cast<unsigned char*>(out.data()), &state, &save);
-    out.resize(std::min(n, out.size()));
-    return out;
+// Decodes the base64 text in 'text' in place (the decoded bytes are fewer than the letters, so
+// they never overtake what is still to be read) and cuts it to the decoded bytes. Bytes outside
+// the alphabet are passed over; padding ends a group early.
+void decodeBase64InPlace(std::string& text) {
+    static const auto table = [] {
+        std::array<int8_t, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
+        return t;
+    }();
+    size_t w = 0;
+    uint32_t bits = 0;
+    int have = 0;
+    for (char c : text) {
+        if (c == '=') {
+            // "xx==" gives one byte, "xxx=" two; the group is done either way.
+            if (have >= 2) text[w++] = static_cast<char>(bits >> (have == 2 ? 4 : 10));
+            if (have == 3) text[w++] = static_cast<char>(bits >> 2);
+            bits = 0;
+            have = 0;
+            continue;
+        }
+        const int8_t v = table[static_cast<unsigned char>(c)];
+        if (v < 0) continue;
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        if (++have == 4) {
+            text[w++] = static_cast<char>(bits >> 16);
+            text[w++] = static_cast<char>(bits >> 8);
+            text[w++] = static_cast<char>(bits);
+            bits = 0;
+            have = 0;
+        }
+    }
+    text.resize(w);
 }
 
 // 'bytes' in the charset 'charset' as UTF-8. An unknown charset leaves the text as it is, and a
@@ -296,10 +328,12 @@ class BodyWriter {
         if (!content) return;
         std::string decoded, rest;
         if (g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
-            std::string encoded = readAll(g_mime_data_wrapper_get_stream(content));
-            size_t sound = soundBase64(encoded);
-            decoded = decodeBase64(std::string_view(encoded).substr(0, sound));
-            rest = encoded.substr(sound);
+            // One copy of the part: the text as sent, decoded where it lies.
+            decoded = readAll(g_mime_data_wrapper_get_stream(content));
+            size_t sound = soundBase64(decoded);
+            rest = decoded.substr(sound);
+            decoded.resize(sound);
+            decodeBase64InPlace(decoded);
         } else {
             decoded = decodedContent(content);
         }
@@ -391,7 +425,16 @@ MimeBody decodeMimeBody(std::string_view message, int wrapWidth) {
     body.mime = true;
 
     initGMime();
-    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.data(), message.size()));
+    // The parser reads the message where it lies instead of a copy of its own: the stream is
+    // given the bytes without owning them, and its parts are pieces of it. The shell of the
+    // byte array outlives the stream and is freed without the bytes, which stay the caller's.
+    struct ByteArrayShell {
+        GByteArray* array;
+        ~ByteArrayShell() { g_byte_array_free(array, FALSE); }
+    } shell{g_byte_array_new_take(reinterpret_cast<guint8*>(const_cast<char*>(message.data())),
+                                  static_cast<gsize>(message.size()))};
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_byte_array(shell.array));
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), nullptr));
     GMimeObject* top = parsed ? g_mime_message_get_mime_part(parsed.get()) : nullptr;

@@ -176,7 +176,11 @@ size_t TMsgLines::decodeBody(std::FILE* f, size_t longest, int64_t bodyPos) {
         hitText = cutText(std::string_view(message).substr(from, to - from), pieceSize);
     }
 
-    for (std::string_view text : body.lines) {
+    for (std::string& line : body.lines) {
+        // Each decoded line is let go once its pieces are made, so that the body is not held
+        // twice over.
+        const std::string decodedLine = std::move(line);
+        std::string_view text = decodedLine;
         // Long lines are held in pieces, as stored ones are, but never cut inside a character.
         do {
             if (lowMemory()) return longest;

@@ -163,7 +163,9 @@ int restoreIndexes(const std::string& workDir, const std::string& downloadDir,
     // The saved position is the one the command leaves: the start of the rebuilt packet.
     state.areaIndex = 0;
     state.msgIndex = 0;
-    int result = indexPacket(*areaList, bookmarkPath, workDir, "AREAS");
+    IndexOptions packet;
+    packet.packetList = true;
+    int result = indexPacket(*areaList, bookmarkPath, workDir, "AREAS", packet);
     if (result == 1) savePacketState(workDir, state);
     freeAreaList();
     return result;

@@ -102,14 +102,21 @@ wait_for "old.group" || fail "the packet indexed after the warning is not read"
 keys Escape
 wait_for "F4 Read Mail" || fail "Esc did not leave the chooser"
 
-# A failing unzip: the key prompt only, then the main screen with no question.
+# A failing unzip: the key prompt, then one box that says why; the previous packet stays.
 echo 2 > "$work/unzip-exit"
 new_packet OLD.ZIP
 wait_for "Hit any key to continue" || fail "no key prompt after unzip failed"
 keys Space
+wait_for "the previous packet is kept" || fail "no box after unzip failed"
+screen | grep -qF "exit code 2" || fail "the box does not give unzip's exit code"
+keys Enter
 wait_for "F4 Read Mail" || fail "the main screen did not come back"
 sleep 0.5
-screen | grep -qF -e "Read mail now?" -e "Warning" -e "successfully" && fail "a box followed the failure"
+screen | grep -qF -e "Read mail now?" -e "Warning" -e "successfully" && fail "a question followed the failure"
+keys F4
+wait_for "old.group" || fail "the previous packet cannot be read after the failure"
+keys Escape
+wait_for "F4 Read Mail" || fail "Esc did not leave the chooser"
 
 keys Escape
 wait_for "exit=0" || fail "Esc did not end the program"

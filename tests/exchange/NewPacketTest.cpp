@@ -8,8 +8,10 @@
 #include "exchange/PacketContents.h"
 #include "store/AreaList.h"
 #include "store/PacketState.h"
+#include "store/StoreReporter.h"
 #include "sys/ChildProcess.h"
 #include "sys/SavedDirectory.h"
+#include "ui/MsgBox.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,7 +35,18 @@ void loadKillListsHere() {
 }
 const std::string kNews = "#! rnews 41\nFrom: a@b\nSubject: hello\n\nA message.\n";
 
+// The store's messages shown as the program shows them, so that they are among the boxes.
+struct BoxReporter : StoreReporter {
+    BoxReporter() { setStoreReporter(this); }
+    ~BoxReporter() override { setStoreReporter(nullptr); }
+    bool report(ReportKind, const std::string& text) override {
+        messageBox(text, mfError | mfOKButton);
+        return false;
+    }
+};
+
 struct NewPacketTest : ExchangeTest {
+    BoxReporter reporter;
     int16_t areaIndex = 3;
     int16_t msgIndex = 4;
     std::string here = currentDirectory();
@@ -109,21 +122,73 @@ TEST_F(NewPacketTest, AHostilePacketChangesNothingOutsideTheWorkDirectory) {
     EXPECT_EQ(run("EVIL.ZIP"), 0);
 
     EXPECT_EQ(snapshot(dir, "work"), before);
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].rfind("Left out of the packet, as unsafe to unpack: ../escape.txt, ", 0), 0u)
         << boxes[0];
     for (const char* name :
          {"link", "device", "sub/", "REPLIES", "r1.msg", "KELVARA.DAT", "folders"})
         EXPECT_NE(boxes[0].find(name), std::string::npos) << name;
+    // Areas whose prefixes are paths are left out, not read from anywhere.
+    EXPECT_EQ(boxes[1], "2 areas are left out, as their file names are unsafe: escape, absolute");
     // Only plain files arrived; the reply packet and the directory in the way are as they were.
     EXPECT_EQ(readFile(work + "/REPLIES"), "R1\tmail\tbn\n");
     EXPECT_EQ(readFile(work + "/R1.MSG"), "my reply");
     EXPECT_TRUE(fs::is_directory(work + "/folders"));
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"0000001.MSG", "0000001.idx", "AREAS",
                                                      "EVIL.BKM", "KELVARA.DAT", "R1.MSG", "REPLIES",
-                                                     "evil.idx", "evil.msg", "folders"}));
-    // The area whose prefix climbs out was read from the work directory.
-    EXPECT_EQ(readFile(work + "/evil.msg"), kNews);
+                                                     "evil.msg", "folders"}));
+}
+
+// An area list may not name the program's own files, however the name is dressed: the reply
+// packet and the signature stay as they were, and the next packet does not remove them.
+TEST_F(NewPacketTest, AreasNamingTheProgramsOwnFilesAreLeftOut) {
+    const std::string reply = std::string("\0\0\0\x05hello", 9);
+    const std::string ok = "OK\tok.group\tun\n";
+    struct Case {
+        const char* what;
+        std::string areas;
+    } cases[] = {
+        {"NUL after the reply file", std::string("R0.MSG\0\tinnocent.group\tBn\n", 26) + ok},
+        {"NUL after the signature", std::string("KELVARA.SIG\0\tinnocent.group\tBn\n", 31) + ok},
+        {"the reply file's prefix", "r0\tinnocent.group\tBn\n" + ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        writeFile(work + "/REPLIES", "R0\tnews\tBn\n");
+        writeFile(work + "/R0.MSG", reply);
+        writeFile(work + "/KELVARA.SIG", "-- \nme\n");
+        packet("P.ZIP", {{"AREAS", c.areas}, {"OK.MSG", kNews}});
+        answer = [](const std::string&) { return cmNo; };
+        EXPECT_EQ(run("P.ZIP"), 0);
+        EXPECT_EQ(boxes,
+                  (std::vector<std::string>{"innocent.group is left out: its file name is unsafe",
+                                            "Mail successfully unpacked. Delete packet file?"}));
+        EXPECT_EQ(readFile(work + "/R0.MSG"), reply);
+        EXPECT_EQ(readFile(work + "/KELVARA.SIG"), "-- \nme\n");
+        TPacketState state;
+        ASSERT_EQ(loadPacketState(work, state), 1);
+        ASSERT_EQ(areaList->getCount(), 1);
+        EXPECT_EQ(areaList->entry(0)->msgPath, work + "/OK.MSG");
+        freeAreaList();
+        // The next packet removes what this one brought, and nothing else.
+        packet("Q.ZIP", {{"AREAS", ok}, {"OK.MSG", kNews}});
+        EXPECT_EQ(run("Q.ZIP"), 0);
+        EXPECT_EQ(readFile(work + "/R0.MSG"), reply);
+        EXPECT_EQ(readFile(work + "/KELVARA.SIG"), "-- \nme\n");
+    }
+}
+
+// A damaged list keeps the areas before the damage readable, but the unpacking is no success:
+// the packet file is kept for getting the mail again.
+TEST_F(NewPacketTest, ACorruptAreaListIsNotCalledASuccess) {
+    packet("P.ZIP", {{"AREAS", kAreas + "\n"}, {"0000001.MSG", kNews}});
+    answer = [](const std::string&) { return cmYes; };
+    EXPECT_EQ(run("P.ZIP"), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "AREAS file corrupt, Restore news pointers and get mail again"});
+    EXPECT_TRUE(fs::exists(download + "/P.ZIP"));
+    EXPECT_TRUE(fs::exists(work + "/0000001.idx"));
 }
 
 TEST_F(NewPacketTest, RemovesThePreviousPacketOnlyInsideTheWorkDirectory) {
@@ -148,18 +213,33 @@ TEST_F(NewPacketTest, WhatCannotBeUnpackedCostsThePreviousPacketNothing) {
     ASSERT_EQ(run("OLD.ZIP"), 0);
     writeFile(download + "/TEXT.ZIP", "not an archive\n");
     packet("NOAREAS.ZIP", {{"0000001.MSG", kNews}});
+    packet("DAMAGED.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews, 0100644, true}});
+    packet("SECRET.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews, 0100644, false, true}});
+    const std::string retitle = "\x1b]0;owned\x07\x1b[2J.ZIP";
+    packet(retitle, {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
     std::string previous = snapshot(dir);
     struct Case {
-        const char* name;
+        std::string name;
         std::string box;
+        int result;
     } cases[] = {
-        {"TEXT.ZIP", download + "/TEXT.ZIP\nis not a ZIP archive"},
-        {"NOAREAS.ZIP", download + "/NOAREAS.ZIP\nholds no AREAS file: it is not a SOUP packet"},
-        {"", ""}, // the dialog cancelled
+        {"TEXT.ZIP", download + "/TEXT.ZIP\nis not a ZIP archive", 1},
+        {"NOAREAS.ZIP", download + "/NOAREAS.ZIP\nholds no AREAS file: it is not a SOUP packet", 1},
+        {"DAMAGED.ZIP",
+         "Unable to unpack " + download +
+             "/DAMAGED.ZIP\nunzip ended with exit code 2; the previous packet is kept",
+         2},
+        {"SECRET.ZIP", download + "/SECRET.ZIP\nis encrypted (0000001.MSG): it cannot be unpacked",
+         1},
+        {retitle,
+         download + "/?]0;owned??[2J.ZIP\nhas control characters in its name: rename it to "
+                    "unpack it",
+         1},
+        {"", "", 1}, // the dialog cancelled
     };
     for (const Case& c : cases) {
         boxes.clear();
-        EXPECT_EQ(run(c.name), 1) << c.name;
+        EXPECT_EQ(run(c.name), c.result) << c.name;
         EXPECT_EQ(boxes,
                   c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
         EXPECT_EQ(snapshot(dir), previous) << c.name;
@@ -191,7 +271,20 @@ TEST_F(NewPacketTest, TheUnpackersResultDecides) {
          1,
          {"Warning, " + download + "/P.ZIP may not have uncompressed correctly\nContinue?"},
          false},
-        {"failure", unzip + " \"$@\"; exit 3\n", cmNo, 3, {}, false},
+        {"failure",
+         unzip + " \"$@\"; exit 3\n",
+         cmNo,
+         3,
+         {"Unable to unpack " + download +
+          "/P.ZIP\nunzip ended with exit code 3; the previous packet is kept"},
+         false},
+        {"success without the files",
+         "exit 0\n",
+         cmNo,
+         1,
+         {"Unable to unpack " + download +
+          "/P.ZIP\nunzip did not unpack AREAS, 0000001.MSG; the previous packet is kept"},
+         false},
         {"missing",
          "",
          cmNo,
@@ -200,11 +293,16 @@ TEST_F(NewPacketTest, TheUnpackersResultDecides) {
          false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove_all(work);
         fs::create_directories(work);
+        fs::remove(bin + "/unzip");
+        packet("OLD.ZIP", {{"AREAS", "0000009\told.group\tun\n"}, {"0000009.MSG", kNews}});
+        answer = [](const std::string&) { return cmNo; };
+        ASSERT_EQ(run("OLD.ZIP"), 0);
+        std::string previous = snapshot(work);
         boxes.clear();
         packet("P.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
-        fs::remove(bin + "/unzip");
         if (!c.script.empty())
             writeScript(bin + "/unzip", c.script);
         else
@@ -213,13 +311,17 @@ TEST_F(NewPacketTest, TheUnpackersResultDecides) {
         answer = [&](const std::string& text) {
             return text.rfind("Warning", 0) == 0 ? warningAnswer : cmNo;
         };
-        EXPECT_EQ(run("P.ZIP"), c.result) << c.what;
+        EXPECT_EQ(run("P.ZIP"), c.result);
         ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
-        EXPECT_EQ(boxes, c.boxes) << c.what;
-        EXPECT_EQ(fs::exists(work + "/KELVARA.DAT"), c.indexed) << c.what;
-        // Whatever unzip left stays in the work directory, as with no private directory at all.
-        EXPECT_EQ(fs::exists(work + "/AREAS"), c.result != -1) << c.what;
-        EXPECT_EQ(packetNameView->getText(), download + "/P.ZIP") << c.what;
+        EXPECT_EQ(boxes, c.boxes);
+        // A packet not taken leaves the previous one as it was, its state included.
+        if (c.indexed) {
+            EXPECT_TRUE(fs::exists(work + "/0000001.idx"));
+            EXPECT_FALSE(fs::exists(work + "/0000009.MSG"));
+        } else {
+            EXPECT_EQ(snapshot(work), previous);
+        }
+        EXPECT_EQ(packetNameView->getText(), download + (c.indexed ? "/P.ZIP" : "/OLD.ZIP"));
     }
 }
 
@@ -327,7 +429,8 @@ TEST(PacketContents, TakesOnlyPlainFilesWithPlainNames) {
     add("secret", ZipEntry::regular, true);
     PacketContents c = choosePacketEntries(entries);
     EXPECT_EQ(c.take, (std::vector<std::string>{"AREAS", "0000001.MSG"}));
-    EXPECT_EQ(c.leftOut.size(), 18u);
+    EXPECT_EQ(c.leftOut.size(), 17u);
+    EXPECT_EQ(c.encrypted, std::vector<std::string>{"secret"});
     EXPECT_EQ(unpackerArguments("/dl/P.ZIP", c.take, "/w/.u"),
               (std::vector<std::string>{"unzip", "-o", "/dl/P.ZIP", "AREAS", "0000001.MSG", "-d",
                                         "/w/.u"}));

@@ -12,6 +12,8 @@ struct ZipMember {
     std::string name;
     std::string data;        // a link's target for a symbolic link
     uint32_t mode = 0100644; // Unix mode: 0100644 a file, 0120777 a link, 040755 a directory
+    bool badCrc = false;     // the stored CRC does not match the data
+    bool encrypted = false;  // marked as encrypted (the data is left as it is)
 };
 
 inline uint32_t crc32Of(const std::string& data) {
@@ -24,8 +26,9 @@ inline uint32_t crc32Of(const std::string& data) {
     return ~crc;
 }
 
-// The archive's bytes: every member stored (not compressed), made on Unix.
-inline std::string makeZip(const std::vector<ZipMember>& members) {
+// The archive's bytes: every member stored (not compressed), made on Unix, with the archive
+// comment given.
+inline std::string makeZip(const std::vector<ZipMember>& members, const std::string& comment = "") {
     auto put16 = [](std::string& s, uint32_t v) {
         s += static_cast<char>(v & 0xFF);
         s += static_cast<char>((v >> 8) & 0xFF);
@@ -37,11 +40,12 @@ inline std::string makeZip(const std::vector<ZipMember>& members) {
     std::string out, central;
     for (const ZipMember& m : members) {
         auto offset = static_cast<uint32_t>(out.size());
-        uint32_t crc = crc32Of(m.data);
+        uint32_t crc = crc32Of(m.data) ^ (m.badCrc ? 1u : 0u);
+        uint32_t flags = m.encrypted ? 1 : 0;
         auto size = static_cast<uint32_t>(m.data.size());
         put32(out, 0x04034b50);
-        put16(out, 10);   // version needed
-        put16(out, 0);    // flags
+        put16(out, 10); // version needed
+        put16(out, flags);
         put16(out, 0);    // stored
         put16(out, 0);    // time
         put16(out, 0x21); // date: 1980-01-01
@@ -55,7 +59,7 @@ inline std::string makeZip(const std::vector<ZipMember>& members) {
         put32(central, 0x02014b50);
         put16(central, 0x031E); // made by Unix, version 3.0
         put16(central, 10);
-        put16(central, 0);
+        put16(central, flags);
         put16(central, 0);
         put16(central, 0);
         put16(central, 0x21);
@@ -80,8 +84,8 @@ inline std::string makeZip(const std::vector<ZipMember>& members) {
     put16(out, static_cast<uint32_t>(members.size()));
     put32(out, static_cast<uint32_t>(central.size()));
     put32(out, start);
-    put16(out, 0);
-    return out;
+    put16(out, static_cast<uint32_t>(comment.size()));
+    return out + comment;
 }
 
 } // namespace repliestest

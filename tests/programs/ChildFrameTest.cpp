@@ -49,6 +49,29 @@ TEST_F(ChildFrameTest, HandsTheTerminalOverAndBackWhateverTheChildDoes) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// What a child echoes from outside reaches the terminal with no control byte left to act on it.
+TEST_F(ChildFrameTest, FilteredOutputShowsControlBytesAsVisibleMarks) {
+    std::string bin = binDir();
+    writeScript(bin + "/echoer", "printf 'Archive: \\033]0;owned\\007\\033[2J caf\\303\\251\\n'; "
+                                 "printf 'err\\233x\\n' >&2; exit 2\n");
+    std::fflush(stdout);
+    int saved = ::dup(1);
+    std::FILE* out = std::tmpfile();
+    ::dup2(::fileno(out), 1);
+    ChildRequest request;
+    request.argv = {"echoer"};
+    int result = runChildFiltered(app, request);
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    std::rewind(out);
+    char buf[256];
+    std::string shown(buf, std::fread(buf, 1, sizeof buf, out));
+    std::fclose(out);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(shown, "Archive: ?]0;owned??[2J caf\xc3\xa9\nerr?x\n");
+}
+
 TEST_F(ChildFrameTest, DosShellKeepsOurDirectoryAndSaysWhenNoShellStarts) {
     std::string here = currentDirectory();
     std::string shell = binDir() + "/shell";

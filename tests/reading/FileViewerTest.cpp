@@ -10,7 +10,12 @@
 #include "ui/StaticText.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,8 +28,8 @@ struct FileViewerTest : ScreenTest {
         writeFile(path, bytes);
         TFileViewerWindow window(path);
         EXPECT_TRUE(window.viewer->valid(cmValid));
-        EXPECT_EQ(window.viewer->limit.y, static_cast<int>(window.viewer->fileLines.size()));
-        return window.viewer->fileLines;
+        EXPECT_EQ(window.viewer->limit.y, window.viewer->lineCount());
+        return window.viewer->readLines(0, window.viewer->lineCount());
     }
 };
 
@@ -92,10 +97,10 @@ TEST_F(FileViewerTest, TwoWindowsOnOneFileScrollEachOnItsOwn) {
     app.run();
     EXPECT_GT(two->viewer->delta.y, 0);
     EXPECT_EQ(one->viewer->delta.y, 0);
-    EXPECT_EQ(one->viewer->fileLines, two->viewer->fileLines);
+    EXPECT_EQ(one->viewer->readLines(0, 100), two->viewer->readLines(0, 100));
 }
 
-TEST_F(FileViewerTest, AFileThatCannotBeOpenedIsReportedAndLeavesNoWindow) {
+TEST_F(FileViewerTest, WhatIsNoReadableRegularFileIsReportedAndLeavesNoWindow) {
     std::string shown;
     d.onEmpty = [&](THeadlessDriver& drv) {
         if (auto* box = dynamic_cast<TGroup*>(TView::TheTopView))
@@ -104,8 +109,87 @@ TEST_F(FileViewerTest, AFileThatCannotBeOpenedIsReportedAndLeavesNoWindow) {
             });
         drv.postKey(kbEnter);
     };
-    EXPECT_EQ(app.validView(new TFileViewerWindow(dir + "/none")), nullptr);
-    EXPECT_EQ(shown, "Unable to open " + dir + "/none\n" + std::strerror(ENOENT));
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {dir + "/none", std::strerror(ENOENT)},
+        {dir, "Not a regular file"},
+        {dir + "/pipe", "Not a regular file"}, // no writer: opening must not wait for one
+        {"/dev/zero", "Not a regular file"},   // endless
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        EXPECT_EQ(app.validView(new TFileViewerWindow(c.path)), nullptr) << c.path;
+        EXPECT_EQ(shown, "Unable to open " + c.path + "\n" + c.why);
+    }
+}
+
+// Far more lines than the viewer marks: every line is still found where it is, from the top,
+// the middle and the end, and drawn there.
+TEST_F(FileViewerTest, ReadsTheLinesOnViewFromAnywhereInALongFile) {
+    const int n = 300000;
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "line " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+    writeFile(path, text);
+    auto* window = new TFileViewerWindow(path);
+    TProgram::deskTop->insert(window);
+    TFileViewer& v = *window->viewer;
+    ASSERT_EQ(v.lineCount(), n);
+    for (int first : {0, 65535, 65536, 123457, n - 2, 7, 200001})
+        EXPECT_EQ(v.readLines(first, 2),
+                  (std::vector<std::string>{"line " + std::to_string(first),
+                                            "line " + std::to_string(first + 1)}))
+            << first;
+    EXPECT_EQ(v.readLines(n - 1, 5), std::vector<std::string>{"line " + std::to_string(n - 1)});
+    v.scrollTo(0, n - v.size.y);
+    app.redrawScreen();
+    EXPECT_EQ(d.text(1, 2 + v.size.y - 1, 12), "line 299999 ");
+    v.scrollTo(0, 1000);
+    app.redrawScreen();
+    EXPECT_EQ(d.text(1, 2, 10), "line 1000 ");
+    window->close();
+}
+
+// A file far larger than the memory the program may take opens and shows its end: the viewer
+// holds pages of it, never the whole. Runs in a child process with a limit on its memory.
+TEST_F(FileViewerTest, AFileLargerThanTheMemoryAllowedOpens) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit would allow";
+#else
+    const off_t size = off_t(256) << 20;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), size), 0); // sparse: zero bytes, no disk used
+        std::fseek(f, 0, SEEK_END);
+        std::fputs("end\n", f);
+        std::fclose(f);
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) ::_exit(3);
+        std::fclose(statm);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+            (rlim_t(64) << 20);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        TFileViewerWindow window(path);
+        TFileViewer& v = *window.viewer;
+        bool ok = v.valid(cmValid) && v.lineCount() == size / 256 + 1 &&
+                  v.readLines(v.lineCount() - 1, 1) == std::vector<std::string>{"end"};
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 TEST_F(FileViewerTest, LowMemoryStopsReadingAndKeepsWhatWasRead) {

@@ -43,7 +43,7 @@ TEST_F(ViewFileTest, ChosenFileOpensInAWindowOnTheDesktop) {
     TFileViewerWindow* w = viewers()[0];
     EXPECT_EQ(w->helpCtx, hcFileViewer);
     EXPECT_EQ(w->title, work + "/notes.txt");
-    EXPECT_EQ(w->viewer->fileLines, std::vector<std::string>{"some notes"});
+    EXPECT_EQ(w->viewer->readLines(0, 10), std::vector<std::string>{"some notes"});
     EXPECT_TRUE(boxes.empty());
 }
 

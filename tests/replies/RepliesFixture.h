@@ -10,6 +10,7 @@
 #include "tests/support/TestFiles.h"
 #include "ui/Dialog.h"
 #include "ui/FileDialog.h"
+#include "ui/FileInputLine.h"
 #include "ui/Program.h"
 #include "ui/StaticText.h"
 #include "ui/platform/HeadlessDriver.h"
@@ -134,6 +135,13 @@ struct ExchangeTest : ::testing::Test {
             dialogDirectory = files->directory;
             if (choices.empty()) {
                 drv.postEvent(TEvent::command(cmCancel));
+            } else if (std::any_of(choices.front().begin(), choices.front().end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+                // No key types a control byte: such a name is put into the line as if chosen
+                // from the list.
+                files->fileName->data = choices.front();
+                drv.postKey(0x1C0D);
+                choices.erase(choices.begin());
             } else {
                 drv.postText(choices.front());
                 drv.postKey(0x1C0D);

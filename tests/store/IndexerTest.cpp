@@ -374,8 +374,8 @@ struct PacketTest : ::testing::Test {
     RecordingReporter reports;
     TAreaCollection areas;
 
-    int index(const std::string& bookmark = "PACKET.BKM") {
-        return indexPacket(areas, dir / bookmark, dir.str(), "AREAS");
+    int index(const std::string& bookmark = "PACKET.BKM", const IndexOptions& options = {}) {
+        return indexPacket(areas, dir / bookmark, dir.str(), "AREAS", options);
     }
     std::vector<std::string> titles() {
         std::vector<std::string> t;
@@ -384,6 +384,94 @@ struct PacketTest : ::testing::Test {
         return t;
     }
 };
+
+// Lines that cannot be areas are left out together: one message names them all, however many
+// there are, and no area is ever read from or written over a file the list may not name.
+TEST_F(PacketTest, LinesThatCannotBeAreasGiveOneMessageForAll) {
+    // The names shown are the first that fit in a box.
+    std::string unknownLines, firstFifty;
+    for (int i = 0; i < 10000; ++i) {
+        unknownLines += "P" + std::to_string(i) + "\tg" + std::to_string(i) + "\txn\n";
+        if (i < 50) firstFifty += (i ? ", g" : "g") + std::to_string(i);
+    }
+    const std::string ok = "OK\tok.group\tun\n";
+    struct Case {
+        const char* what;
+        std::string areas;
+        bool packetList;
+        std::vector<std::string> reports;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"one unknown kind",
+         "0\tweird\txn\n" + ok,
+         false,
+         {"weird news group is in an unknown format"},
+         {"    1 ok.group"}},
+        {"ten thousand unknown kinds",
+         unknownLines + ok,
+         false,
+         {"10000 news groups are in an unknown format: " + firstFifty + " and 9950 more"},
+         {"    1 ok.group"}},
+        {"a NUL after the reply file's name",
+         std::string("R0.MSG\0\tinnocent.group\tBn\n", 26) + ok,
+         true,
+         {"innocent.group is left out: its file name is unsafe"},
+         {"    1 ok.group"}},
+        {"the signature, a path, a control byte",
+         std::string("KELVARA.SIG\0\ta\tun\n../x\tb\tun\nx\x1b[2J\tc\tun\n", 39) + ok,
+         true,
+         {"3 areas are left out, as their file names are unsafe: a, b, c"},
+         {"    1 ok.group"}},
+        {"the program's own files in a packet",
+         "R0\tnews\tBn\nkelvara\tk\tun\nX.BKM\tbkm\tun\n" + ok,
+         true,
+         {"2 areas are left out, as their file names are unsafe: news, k"},
+         {"    1 bkm", "    1 ok.group"}},
+        {"the reply list names them rightly",
+         "R0\tnews\tBn\n" + ok,
+         false,
+         {},
+         {"    1 news", "    1 ok.group"}},
+    };
+    const std::string reply = binary({msgA}).bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        RecordingReporter r;
+        writeFile(d / "AREAS", c.areas);
+        writeFile(d / "OK.MSG", rnews({msgA}).bytes);
+        writeFile(d / "X.BKM.msg", rnews({msgA}).bytes);
+        writeFile(d / "R0.MSG", reply);
+        writeFile(d / "KELVARA.SIG", "-- \nme\n");
+        writeFile(d / "kelvara.msg", rnews({msgA}).bytes);
+        TAreaCollection list;
+        IndexOptions options;
+        options.packetList = c.packetList;
+        EXPECT_EQ(indexPacket(list, d / "P.BKM", d.str(), "AREAS", options), 1);
+        EXPECT_EQ(r.texts, c.reports);
+        std::vector<std::string> t;
+        for (ccIndex i = 0; i < list.getCount(); ++i)
+            t.push_back(list.entry(i)->title);
+        EXPECT_EQ(t, c.titles);
+        EXPECT_EQ(readFile(d / "R0.MSG"), reply);
+        EXPECT_EQ(readFile(d / "KELVARA.SIG"), "-- \nme\n");
+    }
+}
+
+// Given the files a packet brought, an area reads no other message file: a file left in the
+// directory counts as missing.
+TEST_F(PacketTest, OnlyTheMessageFilesGivenAreRead) {
+    writeFile(dir / "AREAS", "0000001\tbrought\tun\n0000002\tleft.over\tun\n");
+    writeFile(dir / "0000001.MSG", rnews({msgA}).bytes);
+    writeFile(dir / "0000002.MSG", rnews({msgA, msgB}).bytes);
+    std::vector<std::string> brought{"AREAS", "0000001.MSG"};
+    IndexOptions options;
+    options.packetList = true;
+    options.messageFiles = &brought;
+    EXPECT_EQ(index("PACKET.BKM", options), 1);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"    1 brought", "    0 left.over"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "0000002.idx"));
+}
 
 TEST_F(PacketTest, AreaListWithEveryKindOfLine) {
     // 257 bytes: the cut after 255 leaves the kind letter out, and the rest is no line.
@@ -413,11 +501,10 @@ TEST_F(PacketTest, AreaListWithEveryKindOfLine) {
               (std::vector<std::string>{"    3 comp.misc", "    2 Email", "    0 not.indexed",
                                         "    0 missing", "    0 empty"}));
     EXPECT_EQ(reports.texts, (std::vector<std::string>{
-                                 "weird news group is in an unknown format",
-                                 longName + " news group is in an unknown format",
+                                 "2 news groups are in an unknown format: weird, " +
+                                     longName.substr(0, 57) + "...",
                                  "AREAS file corrupt, Restore news pointers and get mail again"}));
-    EXPECT_EQ(reports.kinds,
-              (std::vector<ReportKind>{ReportKind::error, ReportKind::error, ReportKind::error}));
+    EXPECT_EQ(reports.kinds, (std::vector<ReportKind>{ReportKind::error, ReportKind::error}));
     EXPECT_EQ(reports.ticks, 4);
 
     // The message file is found in whatever case it was unpacked; the index file is new.

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <new>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -238,6 +243,68 @@ TEST(MimeBodyTest, DamagedMessagesShowWhatDecodesAndTheRawRest) {
         EXPECT_EQ(body.mime, c.mime) << c.name;
         EXPECT_EQ(body.lines, c.lines) << c.name;
     }
+}
+
+// A large base64 part decodes within a memory limit that one copy of the message and its
+// decoded lines fit, but not the copies a decoder makes when it copies the message for the
+// parser and the part for decoding. Runs in a child process with a limit on its memory.
+TEST(MimeBodyTest, ALargeBase64PartDecodesWithoutCopiesOfTheWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more memory than any limit would allow";
+#else
+    // 24 MB of text in lines of 200 letters, 32 MB as base64.
+    const std::string line = std::string(199, 'k') + "\n";
+    std::string text;
+    for (size_t i = 0; i < (size_t(24) << 20) / line.size(); ++i)
+        text += line;
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string encoded;
+    encoded.reserve(text.size() / 3 * 4 + text.size() / 57 + 8);
+    for (size_t i = 0; i < text.size(); i += 3) {
+        uint32_t n = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << 16;
+        if (i + 1 < text.size())
+            n |= static_cast<uint32_t>(static_cast<unsigned char>(text[i + 1])) << 8;
+        if (i + 2 < text.size()) n |= static_cast<unsigned char>(text[i + 2]);
+        encoded += alphabet[n >> 18 & 63];
+        encoded += alphabet[n >> 12 & 63];
+        encoded += i + 1 < text.size() ? alphabet[n >> 6 & 63] : '=';
+        encoded += i + 2 < text.size() ? alphabet[n & 63] : '=';
+        if (i % 57 == 54) encoded += '\n';
+    }
+    encoded += '\n';
+    const size_t lines = text.size() / line.size();
+    text.clear();
+    text.shrink_to_fit();
+    const std::string message = single("text/plain", "base64", encoded);
+    encoded.clear();
+    encoded.shrink_to_fit();
+    decodeMimeBody(single("text/plain", "base64", "YQ==\n")); // GMime set up before the limit
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) ::_exit(3);
+        std::fclose(statm);
+        // Room for the decoded lines and the part once more, not for two more copies of it.
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+            message.size() * 2 + (rlim_t(16) << 20);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        try {
+            MimeBody body = decodeMimeBody(message);
+            ::_exit(body.lines.size() == lines && body.lines.back() == line.substr(0, 199) ? 0 : 1);
+        } catch (const std::bad_alloc&) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 TEST(HtmlTextTest, TextOfHtml) {

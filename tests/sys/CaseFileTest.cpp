@@ -42,8 +42,28 @@ TEST(CaseFileTest, FindsTheNameInAnyCase) {
         {"0000002.msg", "0000002.msg"}, // missing: the name as given
         {"0000001.ms", "0000001.ms"},   // a prefix does not match
     };
-    for (const Case& c : cases)
+    // One reading of the directory gives the same answers as a reading per name.
+    NoCaseDirectory once(t.path);
+    for (const Case& c : cases) {
         EXPECT_EQ(findFileNoCase(t.path + "/" + c.asked), t.path + "/" + c.found) << c.asked;
+        EXPECT_EQ(once.find(c.asked), t.path + "/" + c.found) << c.asked;
+        EXPECT_EQ(once.findPath(t.path + "/" + c.asked), t.path + "/" + c.found) << c.asked;
+    }
+    // A name cut short at a NUL byte is not the file before the NUL.
+    EXPECT_EQ(findFileNoCase(t.path + "/AREAS" + std::string(1, '\0') + "x"),
+              t.path + "/AREAS" + std::string(1, '\0') + "x");
+}
+
+TEST(CaseFileTest, ADirectoryReadOnceSeesExactNamesMadeLaterButNotOtherCases) {
+    TempDir t;
+    t.file("0000001.MSG");
+    NoCaseDirectory once(t.path);
+    EXPECT_EQ(once.find("0000001.msg"), t.path + "/0000001.MSG"); // the directory is read here
+    t.file("0000002.MSG");
+    t.file("0000003.idx");
+    EXPECT_EQ(once.find("0000003.idx"), t.path + "/0000003.idx");
+    EXPECT_EQ(once.find("0000002.msg"), t.path + "/0000002.msg"); // not read again
+    EXPECT_EQ(findFileNoCase(t.path + "/0000002.msg"), t.path + "/0000002.MSG");
 }
 
 TEST(CaseFileTest, DirectoryIsTakenExactlyAndBareNamesUseTheCurrentDirectory) {
