@@ -331,6 +331,18 @@ TEST(InputParser, OverlongSequenceIsDroppedEvenAcrossFeeds) {
     p.feed("b");
     EXPECT_EQ(drain(p), std::vector<std::string>{key(keyCodeOfChar('b'))});
     EXPECT_FALSE(p.hasPending());
+
+    // Ended past the limit by a byte that would end a short one ('$' of rxvt, a non-digit after
+    // SS3): dropped to the same byte whether it came in one read or byte by byte.
+    const std::string overlong[] = {
+        "\x1b[=#" + std::string(100, '8') + "$88#`b",
+        "\x1bO" + std::string(100, '5') + ":`b",
+    };
+    for (const std::string& bytes : overlong) {
+        EXPECT_EQ(parse(bytes), std::vector<std::string>{key(keyCodeOfChar('b'))})
+            << testing::PrintToString(bytes);
+        EXPECT_EQ(parseByteByByte(bytes), parse(bytes)) << testing::PrintToString(bytes);
+    }
 }
 
 TEST(InputParser, Utf8TextComesAsText) {

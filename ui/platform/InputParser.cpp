@@ -329,18 +329,17 @@ size_t TInputParser::parseCsi(const unsigned char* p, size_t n, bool final) {
     }
     size_t i = 2;
     while (i < n) {
+        // Overlong: dropped to its end at the same byte however the bytes arrived.
+        if (i > kMaxSequence) {
+            skipping_ = true;
+            return i;
+        }
         unsigned char b = p[i];
         if ((b >= 0x40 && b <= 0x7E) || b == '$') break; // rxvt ends Shift keys with '$'
         if (b < 0x20 || b > 0x3F) return i;              // broken off: the byte is read again
         ++i;
     }
-    if (i == n) {
-        if (n > kMaxSequence) {
-            skipping_ = true;
-            return n;
-        }
-        return final ? n : 0;
-    }
+    if (i == n) return final ? n : 0;
     unsigned char fin = p[i];
     Params par = parseParams(p + 2, i - 2);
     if (par.bad) return i + 1;
@@ -400,15 +399,14 @@ size_t TInputParser::parseSs3(const unsigned char* p, size_t n, bool final) {
         return 2;
     }
     size_t i = 2;
-    while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';'))
-        ++i;
-    if (i == n) {
-        if (n > kMaxSequence) {
+    while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) {
+        if (i > kMaxSequence) {
             skipping_ = true;
-            return n;
+            return i;
         }
-        return final ? n : 0;
+        ++i;
     }
+    if (i == n) return final ? n : 0;
     unsigned char fin = p[i];
     if (fin < 0x40 || fin > 0x7E) {
         if (i > 2) return i;
