@@ -6,6 +6,7 @@
 #include "store/IndexReader.h"
 #include "store/KillMatch.h"
 #include "store/Marks.h"
+#include "store/MessageOrder.h"
 #include "store/MsgList.h"
 #include "store/PickList.h"
 #include "store/SetupRecord.h"
