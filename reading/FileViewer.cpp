@@ -83,7 +83,7 @@ void TFileViewer::draw() {
         b.moveChar(0, ' ', color, size.x);
         size_t i = static_cast<size_t>(delta.y + y);
         if (delta.y + y >= 0 && i < fileLines.size())
-            b.moveStr(0, skipChars(fileLines[i], delta.x), color, size.x);
+            b.moveStr(-delta.x, fileLines[i], color, size.x + delta.x);
         writeLine(0, y, size.x, 1, b);
     }
 }

@@ -62,6 +62,20 @@ std::string_view firstColumns(std::string_view text, int columns) {
     return text.substr(0, bytes);
 }
 
+std::string skipColumns(std::string_view text, int columns) {
+    if (columns <= 0) return std::string(text);
+    size_t bytes = 0;
+    int used = 0;
+    decodeClusters(text, [&](const TextCluster& c) {
+        if (used >= columns) return;
+        used += c.width;
+        bytes += c.bytes;
+    });
+    std::string rest = used > columns ? std::string(" ") : std::string();
+    rest += text.substr(bytes);
+    return rest;
+}
+
 std::string padText(std::string_view text, size_t columns) {
     std::string padded(text);
     const size_t used = static_cast<size_t>(textWidth(text));

@@ -22,6 +22,10 @@ std::string_view skipChars(std::string_view text, int n);
 // character that would stand half outside is left out.
 std::string_view firstColumns(std::string_view text, int columns);
 
+// The text as it shows scrolled left by 'columns' screen columns: a wide character cut by the
+// left edge leaves a blank.
+std::string skipColumns(std::string_view text, int columns);
+
 // 'text' followed by as many blanks as it takes to fill 'columns' screen columns; the text itself
 // when it fills them already. For printf's "%-Ns" on stored text, whose bytes are no measure of
 // the columns it takes.

@@ -43,8 +43,7 @@ void TScreen::mendRow(int y, int from, int to) {
     for (int x = from; x <= to; ++x) {
         TScreenCell& c = row[x];
         if (c.half == TScreenCell::leftHalf) {
-            const bool paired = x + 1 < screenWidth &&
-                                row[x + 1].half == TScreenCell::rightHalf &&
+            const bool paired = x + 1 < screenWidth && row[x + 1].half == TScreenCell::rightHalf &&
                                 row[x + 1].ch == c.ch && row[x + 1].marks == c.marks;
             if (!paired) c.blank();
         } else if (c.half == TScreenCell::rightHalf) {

@@ -10,7 +10,8 @@ constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // marks. Rows holding one are written whole, each such cell placed by an absolute move, so a
 // terminal that measures a character otherwise cannot shift the rest of the row for long.
 bool isComplex(const TScreenCell& c) {
-    return c.half != TScreenCell::whole || c.marks[0] != 0 || (c.ch >= 0x80 && charWidth(c.ch) != 1);
+    return c.half != TScreenCell::whole || c.marks[0] != 0 ||
+           (c.ch >= 0x80 && charWidth(c.ch) != 1);
 }
 
 bool rowIsComplex(const TScreenCell* row, int width) {
@@ -25,7 +26,8 @@ TTerminalOutput::TTerminalOutput(TerminalColors colors) : colors_(colors) {}
 std::string TTerminalOutput::cellText(const TScreenCell* row, int x, int width) {
     const TScreenCell& c = row[x];
     const bool controlChar = c.ch < 0x20 || (c.ch >= 0x7F && c.ch < 0xA0);
-    if (c.ch >= 0x20 && c.ch < 0x7F && c.marks[0] == 0) return std::string(1, static_cast<char>(c.ch));
+    if (c.ch >= 0x20 && c.ch < 0x7F && c.marks[0] == 0)
+        return std::string(1, static_cast<char>(c.ch));
     const int w = charWidth(c.ch);
     switch (c.half) {
     case TScreenCell::whole:
