@@ -29,13 +29,13 @@ bool hasEncodedWord(std::string_view text) {
 TKillTest::TKillTest(TPickList* subjects, TPickList* authors) {
     if (subjects)
         for (ccIndex i = 0; i < subjects->getCount(); ++i) {
-            const std::string_view entry = skipRe(subjects->itemText(i));
+            const std::string entry(skipRe(subjects->itemText(i)));
             subjects_.emplace(entry);
             if (!isAsciiText(entry)) foldedSubjects_.emplace(foldText(entry));
         }
     if (authors)
         for (ccIndex i = 0; i < authors->getCount(); ++i) {
-            const std::string_view entry = authors->itemText(i);
+            const std::string entry(authors->itemText(i));
             authors_.emplace(entry);
             if (!isAsciiText(entry)) foldedAuthors_.emplace(foldText(entry));
         }
