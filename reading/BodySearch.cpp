@@ -118,8 +118,13 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, ch
                 }
                 i = text.size();
             }
-            header.append(text.substr(0, inBody ? from : text.size()));
-            if (inBody && (!asciiKeys_ || !bodyStoredAsShown(header)))
+            // A header that ends in the first window (nearly all) is looked at where it is.
+            std::string_view wholeHeader = text.substr(0, from);
+            if (!inBody || !header.empty()) {
+                header.append(text.substr(0, inBody ? from : text.size()));
+                wholeHeader = header;
+            }
+            if (inBody && (!asciiKeys_ || !bodyStoredAsShown(wholeHeader)))
                 return matchesShown(entry, fd, path, windowStart + static_cast<int64_t>(from));
             if (!inBody) {
                 if (last) return 0;

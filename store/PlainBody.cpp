@@ -9,8 +9,8 @@ std::string_view fieldValue(std::string_view header, std::string_view name) {
     while (at < header.size()) {
         const size_t eol = std::min(header.find('\n', at), header.size());
         const std::string_view line = header.substr(at, eol - at);
-        if (line.size() > name.size() && line[name.size()] == ':' &&
-            equalNoCase(line.substr(0, name.size()), name)) {
+        if (line.size() > name.size() && (line[0] | 0x20) == (name[0] | 0x20) &&
+            line[name.size()] == ':' && equalNoCase(line.substr(0, name.size()), name)) {
             size_t end = eol;
             while (end + 1 < header.size() && (header[end + 1] == ' ' || header[end + 1] == '\t'))
                 end = std::min(header.find('\n', end + 1), header.size());
@@ -32,6 +32,9 @@ std::string_view trimmed(std::string_view s) {
 } // namespace
 
 bool bodyStoredAsShown(std::string_view header) {
+    // Most headers have no MIME field at all: one quick scan tells.
+    static const NoCaseFinder content("content-");
+    if (content.find(header) == std::string_view::npos) return true;
     const std::string_view encoding = trimmed(fieldValue(header, "Content-Transfer-Encoding"));
     if (!encoding.empty() && !equalNoCase(encoding, "7bit") && !equalNoCase(encoding, "8bit") &&
         !equalNoCase(encoding, "binary"))
