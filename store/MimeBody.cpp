@@ -381,8 +381,8 @@ MimeBody decodeMimeBody(std::string_view message) {
     if (message.starts_with("From ") ||
         (!firstLine.empty() && (colon == std::string_view::npos ||
                                 firstLine.substr(0, colon).find(' ') != std::string_view::npos))) {
-        message = firstEol == std::string_view::npos ? std::string_view()
-                                                     : message.substr(firstEol + 1);
+        message =
+            firstEol == std::string_view::npos ? std::string_view() : message.substr(firstEol + 1);
     }
     const size_t end = headerEnd(message);
     if (end == std::string_view::npos || !hasMimeFields(message.substr(0, end))) return body;
