@@ -3,6 +3,8 @@
 // `grep -c -i` of the same word over the same message file, in the same run. The search must
 // take at most twice grep's time, its memory must stay flat (the file is read through one small
 // buffer), and the busy indicator must be stepped often enough to move at its full rate.
+// Then the same messages with every body quoted-printable or base64 (searched in their decoded
+// text), side by side with the plain ones.
 //
 // Usage: bench_search [--scratch DIR] [--quick]
 #include "bench/BenchPackets.h"
@@ -13,6 +15,7 @@
 #include "store/IndexReader.h"
 #include "store/Indexer.h"
 #include "store/MsgList.h"
+#include "sys/NoCase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,10 +41,11 @@ struct Result {
     long rssGrowthKb = 0;
 };
 
-Result measure(TMsgCollection& list, const std::string& msgPath, const std::string& key) {
+Result measure(TMsgCollection& list, const std::string& msgPath, const std::string& key,
+               bool withGrep = true, int times = runs) {
     Result r;
     const auto env = bench::cLocaleEnvironment();
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < times; ++run) {
         const long rssBefore = bench::currentRssKb();
         bench::CpuStopwatch clock;
         TSearchRecord record{key, "", ""};
@@ -53,6 +57,7 @@ Result measure(TMsgCollection& list, const std::string& msgPath, const std::stri
         r.search = std::min(r.search, clock.seconds());
         r.rssGrowthKb = std::max(r.rssGrowthKb, bench::currentRssKb() - rssBefore);
         r.matches = matches;
+        if (!withGrep) continue;
 
         std::string out;
         const double before = bench::childrenCpuSeconds();
@@ -63,6 +68,71 @@ Result measure(TMsgCollection& list, const std::string& msgPath, const std::stri
     }
     return r;
 }
+
+std::string base64(std::string_view in) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t col = 0;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(in[i])) << 16;
+        if (i + 1 < in.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(in[i + 1])) << 8;
+        if (i + 2 < in.size()) v |= static_cast<uint8_t>(in[i + 2]);
+        out += digits[v >> 18 & 63];
+        out += digits[v >> 12 & 63];
+        out += i + 1 < in.size() ? digits[v >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? digits[v & 63] : '=';
+        if ((col += 4) == 76) {
+            out += '\n';
+            col = 0;
+        }
+    }
+    return out + "\n";
+}
+
+std::string quotedPrintable(std::string_view in) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : in) {
+        const auto b = static_cast<uint8_t>(c);
+        if (c == '=' || b >= 0x80) {
+            out += '=';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The messages of 'source' with every body quoted-printable or base64, in turn.
+class EncodedMessages : public bench::SampleMessages {
+  public:
+    using SampleMessages::SampleMessages;
+    const soupgen::Message& next() {
+        message_ = SampleMessages::next();
+        const bool qp = (count_++ % 2) == 0;
+        // The message's own content type stays; its transfer encoding is replaced.
+        auto named = [](const std::string& line, std::string_view name) {
+            return line.size() > name.size() && line[name.size()] == ':' &&
+                   equalNoCase(std::string_view(line).substr(0, name.size()), name);
+        };
+        bool typed = false;
+        std::erase_if(message_.header, [&](const std::string& line) {
+            typed = typed || named(line, "Content-Type");
+            return named(line, "MIME-Version") || named(line, "Content-Transfer-Encoding");
+        });
+        message_.add("MIME-Version", "1.0");
+        if (!typed) message_.add("Content-Type", "text/plain; charset=utf-8");
+        message_.add("Content-Transfer-Encoding", qp ? "quoted-printable" : "base64");
+        message_.body = qp ? quotedPrintable(message_.body) : base64(message_.body);
+        return message_;
+    }
+
+  private:
+    soupgen::Message message_;
+    size_t count_ = 0;
+};
 
 } // namespace
 
@@ -124,6 +194,40 @@ int main(int argc, char** argv) {
     }
     std::printf("\n  Search within twice grep's time for every key: %s\n",
                 allPass ? "PASS" : "FAIL");
+
+    // The same messages again, every body quoted-printable or base64.
+    const std::string encMsg = scratch.file("0000004.MSG"), encIdx = scratch.file("0000004.idx");
+    {
+        EncodedMessages encoded(2);
+        soupgen::MessageFileWriter writer;
+        bool ok = writer.open(encMsg, 'm');
+        for (size_t i = 0; ok && i < count; ++i)
+            ok = writer.add(encoded.next());
+        const uint64_t encBytes = writer.bytes();
+        ok = writer.close() && ok;
+        TMsgCollection encList(30, 100);
+        if (!ok || indexArea(encMsg, encIdx, 'm') != static_cast<long>(count) ||
+            readIndex(encList, encIdx, bookmark, fileSignatureSize, static_cast<long>(count)) !=
+                1) {
+            std::fprintf(stderr, "cannot write or index %s\n", encMsg.c_str());
+            return 1;
+        }
+        constexpr int encodedRuns = 2;
+        std::printf("\nThe same messages, every body quoted-printable or base64 (%s): searched "
+                    "in their decoded text; best of %d runs.\n",
+                    bench::megabytes(encBytes).c_str(), encodedRuns);
+        std::printf("\n  %-22s %9s %9s | %9s %9s | %8s\n", "text key", "plain", "encoded",
+                    "plain s", "encoded s", "ratio");
+        for (const char* key : keys) {
+            Result plain = measure(list, msg, key, false, encodedRuns);
+            Result enc = measure(encList, encMsg, key, false, encodedRuns);
+            std::printf("  %-22s %9s %9s | %9.3f %9.3f | %8.1f\n",
+                        (std::string("\"") + key + "\"").c_str(),
+                        withThousands(static_cast<uint64_t>(plain.matches)).c_str(),
+                        withThousands(static_cast<uint64_t>(enc.matches)).c_str(), plain.search,
+                        enc.search, enc.search / plain.search);
+        }
+    }
     std::printf("  Memory: the resident set grew by at most %ld KiB during a search of the %s "
                 "file: %s (no copy of the file)\n",
                 worstGrowth, bench::megabytes(bytes).c_str(), worstGrowth < 1024 ? "PASS" : "FAIL");

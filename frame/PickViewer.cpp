@@ -22,7 +22,7 @@ TPalette& TPickViewer::getPalette() const {
 
 std::string TPickViewer::getText(int item, int maxLen) {
     if (list->getCount() == 0) return {};
-    return std::string(firstChars(list->itemText(item), maxLen));
+    return std::string(firstColumns(list->itemText(item), maxLen));
 }
 
 void TPickViewer::handleEvent(TEvent& event) {

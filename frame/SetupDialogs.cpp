@@ -46,11 +46,9 @@ void addButton(TDialog* d, const TRect& r, const char* title, uint16_t command, 
 void addSetupFileLine(TDialog* d, const TRect& r, const std::string& setupFile) {
     const std::string lead = "Setup file: ";
     int room = r.b.x - r.a.x - static_cast<int>(lead.size());
-    int chars = 0;
-    for (std::string_view rest = setupFile; !rest.empty(); rest = skipChars(rest, 1))
-        ++chars;
+    const int width = textWidth(setupFile);
     std::string shown = setupFile;
-    if (chars > room) shown = "..." + std::string(skipChars(setupFile, chars - (room - 3)));
+    if (width > room) shown = "..." + skipColumns(setupFile, width - (room - 3));
     d->insert(new TStaticText(r, lead + shown));
 }
 

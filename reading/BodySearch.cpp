@@ -1,7 +1,10 @@
 #include "reading/BodySearch.h"
 
 #include "store/AreaList.h"
+#include "store/MimeBody.h"
+#include "store/PlainBody.h"
 #include "sys/NoCase.h"
+#include "sys/TextFold.h"
 #include "ui/MsgBox.h"
 
 #include <algorithm>
@@ -35,11 +38,15 @@ TBodySearch::TBodySearch(const TSearchKeys& keys) {
             ++end;
         // A group without words never matches a body.
         if (end > i) {
-            Group g{
-                NoCaseFinder(keys[i]),
-                {keys.begin() + static_cast<long>(i) + 1, keys.begin() + static_cast<long>(end)}};
-            lookahead_ = std::max(lookahead_, g.rest.empty() ? keys[i].size()
-                                                             : std::max(keys[i].size(), hitSpan));
+            const std::string first = foldText(keys[i]);
+            Group g{NoCaseFinder(first), {}, first};
+            asciiKeys_ = asciiKeys_ && isAsciiText(first);
+            for (size_t k = i + 1; k < end; ++k) {
+                g.rest.push_back(foldText(keys[k]));
+                asciiKeys_ = asciiKeys_ && isAsciiText(g.rest.back());
+            }
+            lookahead_ = std::max(lookahead_,
+                                  g.rest.empty() ? first.size() : std::max(first.size(), hitSpan));
             groups_.push_back(std::move(g));
         }
         i = end + 1;
@@ -82,6 +89,7 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, ch
     int64_t windowStart = entry.offset;
     bool inBody = false;
     bool newlineBefore = false; // the header scan's last byte was a line feed
+    std::string header;
     int64_t pos = entry.offset; // the first place not yet looked at
     while (pos < end) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(end - pos, bufferSize));
@@ -110,6 +118,14 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, ch
                 }
                 i = text.size();
             }
+            // A header that ends in the first window (nearly all) is looked at where it is.
+            std::string_view wholeHeader = text.substr(0, from);
+            if (!inBody || !header.empty()) {
+                header.append(text.substr(0, inBody ? from : text.size()));
+                wholeHeader = header;
+            }
+            if (inBody && (!asciiKeys_ || !bodyStoredAsShown(wholeHeader)))
+                return matchesShown(entry, fd, path, windowStart + static_cast<int64_t>(from));
             if (!inBody) {
                 if (last) return 0;
                 newlineBefore = i > 0 && text[i - 1] == '\n';
@@ -130,6 +146,91 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, ch
         pos = windowStart + static_cast<int64_t>(std::max(limit, from));
     }
     return 0;
+}
+
+namespace {
+// Where the 'n'th UTF-8 character after 'from' starts (the text's end when it has fewer).
+size_t afterChars(std::string_view text, size_t from, size_t n) {
+    size_t i = from;
+    while (i < text.size() && n > 0) {
+        ++i;
+        while (i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80)
+            ++i;
+        --n;
+    }
+    return i;
+}
+} // namespace
+
+size_t TBodySearch::firstFoldedHit(std::string_view folded) const {
+    size_t best = std::string_view::npos;
+    for (const Group& g : groups_) {
+        size_t p = 0;
+        while ((p = folded.find(g.foldedFirst, p)) != std::string_view::npos && p < best) {
+            const size_t spanEnd = afterChars(folded, p, hitSpan);
+            size_t at = p + g.foldedFirst.size();
+            bool all = true;
+            for (const std::string& word : g.rest) {
+                const size_t f = at <= spanEnd ? folded.substr(0, spanEnd).find(word, at)
+                                               : std::string_view::npos;
+                if (f == std::string_view::npos) {
+                    all = false;
+                    break;
+                }
+                at = f + word.size();
+            }
+            if (all) {
+                best = p;
+                break;
+            }
+            ++p;
+        }
+    }
+    return best;
+}
+
+int TBodySearch::matchesShown(TIndexEntry& entry, int fd, const std::string& path,
+                              int64_t bodyPos) const {
+    const int64_t length = std::max<int64_t>(entry.lengthValue(), 0);
+    std::string message(static_cast<size_t>(length), '\0');
+    const ssize_t got = readAt(fd, message.data(), message.size(), entry.offset);
+    if (got < 0) {
+        int err = errno;
+        messageBox(mfError | mfOKButton, "Couldn't read %s\n%s", path.c_str(), std::strerror(err));
+        return 0;
+    }
+    message.resize(static_cast<size_t>(got));
+    const MimeBody body = decodeMimeBody(message);
+    // The folded text line by line, with where each line is stored when the body is not MIME.
+    std::string folded;
+    std::vector<std::pair<size_t, int64_t>> lineStarts;
+    if (body.mime) {
+        for (const std::string& line : body.lines) {
+            folded += foldText(line);
+            folded += '\n';
+        }
+    } else {
+        const std::string_view stored = std::string_view(message).substr(
+            std::min(message.size(), static_cast<size_t>(bodyPos - entry.offset)));
+        size_t at = 0;
+        while (at < stored.size()) {
+            const size_t eol = std::min(stored.find('\n', at), stored.size());
+            lineStarts.emplace_back(folded.size(), bodyPos + static_cast<int64_t>(at));
+            folded += foldText(stored.substr(at, eol - at));
+            folded += '\n';
+            at = eol + 1;
+        }
+    }
+    const size_t hit = firstFoldedHit(folded);
+    if (hit == std::string_view::npos) return 0;
+    entry.matchCount = 1;
+    entry.matchPos = -1;
+    if (!body.mime) {
+        auto line = std::upper_bound(lineStarts.begin(), lineStarts.end(), hit,
+                                     [](size_t h, const auto& s) { return h < s.first; });
+        if (line != lineStarts.begin()) entry.matchPos = std::prev(line)->second;
+    }
+    return 1;
 }
 
 int bodyMatches(TIndexEntry& entry, char* buffer, size_t bufferSize, int fd,

@@ -1,12 +1,16 @@
 // The text-key search of message bodies: a hit is an occurrence of the first word of a group
 // after the header, followed in order by the group's other words within the 50 characters that
-// start with it. The whole body is searched, window by window through one small buffer.
+// start with it, letter case ignored in every script. A body stored as it is shown (plain text in
+// US-ASCII or UTF-8) is searched in its stored bytes, window by window through one small buffer,
+// while the keys are ASCII; any other body is searched in its text as the reader sees it (MIME
+// decoded, converted to UTF-8, folded).
 #pragma once
 
 #include "reading/SearchKeys.h"
 #include "sys/NoCase.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,8 @@ class TBodySearch {
 
     // Searches the body of the entry's message in the open file 'fd' (named 'path' in the
     // message), reading through 'buffer'. Sets the entry's matchCount to 0, and on a hit to 1
-    // with matchPos the file position of the hit's first word (the earliest hit in the body).
+    // with matchPos the file position of the hit's first word (the earliest hit in the body);
+    // of the start of its line for a hit in folded text, and -1 for one in decoded MIME text.
     // A read error is reported ("Couldn't read %s\n%s") and gives 0.
     int matches(TIndexEntry& entry, int fd, const std::string& path, char* buffer,
                 size_t bufferSize) const;
@@ -28,14 +33,20 @@ class TBodySearch {
 
   private:
     struct Group {
-        NoCaseFinder first;
-        std::vector<std::string> rest;
+        NoCaseFinder first;            // the first word folded
+        std::vector<std::string> rest; // the other words folded
+        std::string foldedFirst;
     };
-    // The earliest hit that starts in [from, limit) of 'text'; npos when none.
+    // The earliest hit that starts in [from, limit) of stored 'text'; npos when none.
     size_t firstHit(std::string_view text, size_t from, size_t limit) const;
+    // The earliest hit in folded text; npos when none.
+    size_t firstFoldedHit(std::string_view folded) const;
+    // The search of the whole body as the reader sees it; 'bodyPos' is where it is stored.
+    int matchesShown(TIndexEntry& entry, int fd, const std::string& path, int64_t bodyPos) const;
 
     std::vector<Group> groups_;
     size_t lookahead_ = 1;
+    bool asciiKeys_ = true; // every word folds to ASCII: plain bodies take the fast path
 };
 
 // The 50 characters of the rule, counted from the first byte of the group's first word.

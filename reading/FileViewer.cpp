@@ -171,8 +171,9 @@ void TFileViewer::draw() {
     for (int y = 0; y < size.y; ++y) {
         TDrawBuffer b;
         b.moveChar(0, ' ', color, size.x);
+        // Scrolled by columns: a wide character cut at the left edge shows as a blank.
         if (static_cast<size_t>(y) < shown_.size())
-            b.moveStr(0, skipChars(shown_[static_cast<size_t>(y)], delta.x), color, size.x);
+            b.moveStr(-delta.x, shown_[static_cast<size_t>(y)], color, size.x + delta.x);
         writeLine(0, y, size.x, 1, b);
     }
 }

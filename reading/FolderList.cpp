@@ -6,6 +6,7 @@
 #include "sys/AtomicFile.h"
 #include "sys/CaseFile.h"
 #include "sys/FileInDir.h"
+#include "sys/TextCut.h"
 #include "sys/WholeFile.h"
 #include "ui/DeskTop.h"
 #include "ui/FileDialog.h"
@@ -31,12 +32,7 @@ constexpr uint8_t folderHistory = 30;
 std::string cutName(std::string name) {
     for (char& c : name)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    if (name.size() <= TFolderList::maxName) return name;
-    size_t end = TFolderList::maxName;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    name.resize(end);
-    return name;
+    return cutText(name, TFolderList::maxName);
 }
 
 std::string folderLine(long number, const std::string& name, std::string_view kind) {

@@ -45,9 +45,11 @@ std::string subjectColumn(const TIndexEntry& e, int16_t style, const Columns& co
     } else {
         column = style == 2 ? skipRe(subject) : subject;
     }
-    // The 80-column line counts the subject's bytes; a wider column is filled with characters.
-    if (!columns.wide) return cutText(column, subjectWidth);
-    return std::string(firstChars(column, static_cast<int>(columns.subject)));
+    // The 80-column line counts the subject's bytes; a wider column is filled to its columns.
+    if (!columns.wide)
+        return std::string(
+            firstColumns(cutText(column, subjectWidth), static_cast<int>(columns.subject)));
+    return std::string(firstColumns(column, static_cast<int>(columns.subject)));
 }
 } // namespace
 
@@ -60,7 +62,7 @@ std::string messageLine(TMsgCollection& list, ccIndex index, int width, int extr
     const std::string from = cutText(decodeHeaderWords(e.from), authorCompared);
     const std::string author = unquotedName(displayName(from));
 
-    // Fields are padded to columns: a character of several bytes takes one.
+    // Fields are padded to the columns their characters take on the screen.
     std::string line(1, mark);
     const size_t linesWidth = static_cast<size_t>(textWidth(e.lines));
     if (linesWidth < 5) line.append(5 - linesWidth, ' ');
@@ -69,5 +71,5 @@ std::string messageLine(TMsgCollection& list, ccIndex index, int width, int extr
     line += padText(subject, columns.subject);
     line += ' ';
     line += padText(author, columns.author);
-    return std::string(firstChars(line, width));
+    return std::string(firstColumns(line, width));
 }

@@ -14,18 +14,6 @@
 
 namespace {
 
-// Where the character 'column' of stored text begins (text.size() when it has just that many
-// characters), or npos when the text is shorter.
-size_t byteOfColumn(std::string_view text, int column) {
-    size_t pos = 0;
-    int chars = 0;
-    decodeText(text, [&](char32_t, int n) {
-        if (chars < column) pos += static_cast<size_t>(n);
-        ++chars;
-    });
-    return chars >= column ? pos : std::string_view::npos;
-}
-
 bool isQuoted(const std::string& line) {
     return line.substr(0, 4).find_first_of(">:|") != std::string::npos;
 }
@@ -151,15 +139,14 @@ void TMsgViewer::draw() {
         b.moveChar(0, ' ', color, size.x);
         if (i < count) {
             const std::string& line = lines->line(i);
-            size_t from = byteOfColumn(line, delta.x);
-            if (from != std::string::npos) {
-                std::string shown = line.substr(from);
+            if (delta.x == 0 || textWidth(line) >= delta.x) {
+                std::string shown = line;
                 std::replace(shown.begin(), shown.end(), '\t', ' ');
                 // The signature begins at a "--" line among the last nine; from there on nothing
                 // counts as quoted.
                 if (line.starts_with("--") && i > count - 10) signature = true;
                 if (!signature && !high && isQuoted(line)) color = quotedColor;
-                b.moveStr(0, shown, color, size.x);
+                b.moveStr(-delta.x, shown, color, size.x + delta.x); // scrolled left by delta.x
             }
         }
         writeLine(0, y, size.x, 1, b);

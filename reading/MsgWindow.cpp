@@ -57,7 +57,7 @@ std::string headerFrom(const TMsgLines& lines, const TIndexEntry& entry) {
 // characters that fill its room on a wider window.
 std::string headerValue(std::string_view text, int width, size_t bytes, int roomLess) {
     if (width <= narrowWidth) return cutText(text, bytes);
-    return std::string(firstChars(text, width - roomLess));
+    return std::string(firstColumns(text, width - roomLess));
 }
 
 } // namespace

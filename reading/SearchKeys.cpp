@@ -2,17 +2,24 @@
 
 #include "store/HeaderWords.h"
 #include "sys/NoCase.h"
+#include "sys/TextFold.h"
 #include "ui/MsgBox.h"
 
 namespace {
 bool rawFieldMatches(std::string_view value, const TSearchKeys& keys) {
+    // Text beyond ASCII is compared folded, the value folded once.
+    bool ascii = isAsciiText(value);
+    for (const std::string& word : keys)
+        ascii = ascii && isAsciiText(word);
+    const std::string folded = ascii ? std::string() : foldText(value);
     bool groupCanMatch = true;
     for (const std::string& word : keys) {
         if (word.empty()) {
             if (groupCanMatch) return true;
             groupCanMatch = true;
         } else if (groupCanMatch) {
-            groupCanMatch = findNoCase(value, word) != std::string_view::npos;
+            groupCanMatch = ascii ? findNoCase(value, word) != std::string_view::npos
+                                  : folded.find(foldText(word)) != std::string::npos;
         }
     }
     return false;

@@ -15,7 +15,8 @@ using TSearchKeys = std::vector<std::string>;
 // or only ';') reports "Error in text entry" and gives an empty list, which matches nothing.
 TSearchKeys parseKeys(std::string_view field);
 
-// True when some group has all its words somewhere in 'value' (any order, letter case ignored).
+// True when some group has all its words somewhere in 'value' (any order, letter case ignored in
+// every script, see foldText).
 // A group without words matches every value. Encoded header words are matched both as they
 // stand and decoded.
 bool fieldMatches(std::string_view value, const TSearchKeys& keys);

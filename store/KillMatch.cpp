@@ -2,6 +2,7 @@
 
 #include "store/HeaderWords.h"
 #include "store/PickList.h"
+#include "sys/TextFold.h"
 
 TPickList* subjectKillList = nullptr;
 TPickList* authorKillList = nullptr;
@@ -27,11 +28,17 @@ bool hasEncodedWord(std::string_view text) {
 
 TKillTest::TKillTest(TPickList* subjects, TPickList* authors) {
     if (subjects)
-        for (ccIndex i = 0; i < subjects->getCount(); ++i)
-            subjects_.emplace(skipRe(subjects->itemText(i)));
+        for (ccIndex i = 0; i < subjects->getCount(); ++i) {
+            const std::string entry(skipRe(subjects->itemText(i)));
+            subjects_.emplace(entry);
+            if (!isAsciiText(entry)) foldedSubjects_.emplace(foldText(entry));
+        }
     if (authors)
-        for (ccIndex i = 0; i < authors->getCount(); ++i)
-            authors_.emplace(authors->itemText(i));
+        for (ccIndex i = 0; i < authors->getCount(); ++i) {
+            const std::string entry(authors->itemText(i));
+            authors_.emplace(entry);
+            if (!isAsciiText(entry)) foldedAuthors_.emplace(foldText(entry));
+        }
 }
 
 bool TKillTest::matches(std::string_view subject, std::string_view from) const {
@@ -41,10 +48,16 @@ bool TKillTest::matches(std::string_view subject, std::string_view from) const {
     if (!authors_.empty() && authors_.count(from)) return true;
     // The Kill command offers the text as the user reads it, with encoded words decoded; such
     // an entry kills the messages whose decoded text it equals.
-    if (!subjects_.empty() && hasEncodedWord(subject) &&
-        subjects_.count(skipRe(std::string_view(decodeHeaderWords(subject)))))
+    const std::string decodedSubject = hasEncodedWord(subject) ? decodeHeaderWords(subject) : "";
+    const std::string decodedFrom = hasEncodedWord(from) ? decodeHeaderWords(from) : "";
+    const std::string_view shownSubject = decodedSubject.empty() ? subject : decodedSubject;
+    const std::string_view shownFrom = decodedFrom.empty() ? from : decodedFrom;
+    if (!decodedSubject.empty() && subjects_.count(skipRe(shownSubject))) return true;
+    if (!decodedFrom.empty() && authors_.count(shownFrom)) return true;
+    // Entries typed beyond ASCII match as a search does: whatever the case, in composed form.
+    if (!foldedSubjects_.empty() && foldedSubjects_.count(foldText(skipRe(shownSubject))))
         return true;
-    return !authors_.empty() && hasEncodedWord(from) && authors_.count(decodeHeaderWords(from));
+    return !foldedAuthors_.empty() && foldedAuthors_.count(foldText(shownFrom));
 }
 
 bool killMatch(std::string_view subject, std::string_view from) {

@@ -20,7 +20,8 @@ const char* skipRe(const char* text);
 // The two lists taken once, so that loading an area tests each message in constant time. A
 // message is killed when its subject less one "re: " equals an entry less one "re: " (exactly,
 // case included), or when its From value equals an author entry exactly; a subject or From
-// value with encoded words is also tested decoded.
+// value with encoded words is also tested decoded. An entry holding letters beyond ASCII is
+// compared as searches compare, with both sides folded (foldText).
 class TKillTest {
   public:
     TKillTest(TPickList* subjects, TPickList* authors);
@@ -35,6 +36,8 @@ class TKillTest {
     using TextSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
     TextSet subjects_; // entries after skipRe
     TextSet authors_;
+    TextSet foldedSubjects_; // the entries beyond ASCII, folded
+    TextSet foldedAuthors_;
 };
 
 // The test against the session's lists (subjectKillList, authorKillList).

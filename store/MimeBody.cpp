@@ -416,9 +416,16 @@ std::string partLine(std::string_view mimeType, std::string_view fileName, size_
 MimeBody decodeMimeBody(std::string_view message, int wrapWidth) {
     MimeBody body;
     // An mbox envelope line is not part of the header GMime reads.
-    if (message.starts_with("From ")) {
-        size_t eol = message.find('\n');
-        message = eol == std::string_view::npos ? std::string_view() : message.substr(eol + 1);
+    // An mbox area's message starts after the "From " of its envelope line: the rest of that
+    // line (sender and date, no field name before a colon) is passed over too.
+    const size_t firstEol = message.find('\n');
+    const std::string_view firstLine = message.substr(0, firstEol);
+    const size_t colon = firstLine.find(':');
+    if (message.starts_with("From ") ||
+        (!firstLine.empty() && (colon == std::string_view::npos ||
+                                firstLine.substr(0, colon).find(' ') != std::string_view::npos))) {
+        message =
+            firstEol == std::string_view::npos ? std::string_view() : message.substr(firstEol + 1);
     }
     const size_t end = headerEnd(message);
     if (end == std::string_view::npos || !hasMimeFields(message.substr(0, end))) return body;

@@ -3,30 +3,36 @@
 #include "sys/TextDecode.h"
 
 namespace {
-// The number of bytes the first 'n' characters of 'text' take.
+// The number of bytes the first 'n' clusters of 'text' take.
 size_t bytesOfChars(std::string_view text, int n) {
     size_t bytes = 0;
-    decodeText(text, [&](char32_t, int len) {
+    decodeClusters(text, [&](const TextCluster& c) {
         if (n > 0) {
-            bytes += static_cast<size_t>(len);
+            bytes += c.bytes;
             --n;
         }
     });
     return bytes;
 }
+
+bool isAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}
 } // namespace
 
 std::string cutText(std::string_view text, size_t maxBytes) {
     if (text.size() <= maxBytes) return std::string(text);
-    // Find the lead byte of the character the cut falls into (continuation bytes are 10xxxxxx).
-    size_t lead = maxBytes;
-    while (lead > 0 && maxBytes - lead < 3 &&
-           (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
-        --lead;
-    char32_t ch = 0;
-    int n = textdetail::utf8SequenceLength(text.substr(lead), ch);
-    size_t end =
-        n > 0 && lead < maxBytes && lead + static_cast<size_t>(n) > maxBytes ? lead : maxBytes;
+    size_t end = 0;
+    bool full = false;
+    decodeClusters(text.substr(0, maxBytes + 64), [&](const TextCluster& c) {
+        if (full || end + c.bytes > maxBytes)
+            full = true;
+        else
+            end += c.bytes;
+    });
     return std::string(text.substr(0, end));
 }
 
@@ -36,6 +42,38 @@ std::string_view firstChars(std::string_view text, int n) {
 
 std::string_view skipChars(std::string_view text, int n) {
     return text.substr(bytesOfChars(text, n));
+}
+
+std::string_view firstColumns(std::string_view text, int columns) {
+    if (columns <= 0) return {};
+    if (isAscii(text.substr(0, static_cast<size_t>(columns) + 1)))
+        return text.substr(0, static_cast<size_t>(columns));
+    size_t bytes = 0;
+    int used = 0;
+    bool full = false;
+    decodeClusters(text, [&](const TextCluster& c) {
+        if (full || used + c.width > columns) {
+            full = true;
+            return;
+        }
+        used += c.width;
+        bytes += c.bytes;
+    });
+    return text.substr(0, bytes);
+}
+
+std::string skipColumns(std::string_view text, int columns) {
+    if (columns <= 0) return std::string(text);
+    size_t bytes = 0;
+    int used = 0;
+    decodeClusters(text, [&](const TextCluster& c) {
+        if (used >= columns) return;
+        used += c.width;
+        bytes += c.bytes;
+    });
+    std::string rest = used > columns ? std::string(" ") : std::string();
+    rest += text.substr(bytes);
+    return rest;
 }
 
 std::string padText(std::string_view text, size_t columns) {

@@ -1,5 +1,8 @@
 #include "sys/TextDecode.h"
 
+#include <algorithm>
+#include <utf8proc.h>
+
 namespace {
 // Code page 437: 0x00-0x1F and 0x7F-0xFF.
 const char32_t kLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -57,18 +60,61 @@ int utf8SequenceLength(std::string_view s, char32_t& ch) {
     ch = cp;
     return n;
 }
+
+bool clusterBreak(char32_t prev, char32_t next, int& state) {
+    // Plain ASCII letters, digits and punctuation always stand alone.
+    if (prev >= 0x20 && prev < 0x7F && next >= 0x20 && next < 0x7F) {
+        state = 0;
+        return true;
+    }
+    utf8proc_int32_t s = state;
+    const bool brk = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
+                                                      static_cast<utf8proc_int32_t>(next), &s);
+    state = s;
+    return brk;
+}
+
+void finishCluster(TextCluster& c) {
+    const char32_t base = c.chars[0];
+    const int w = charWidth(base);
+    if (w > 0) {
+        // A pair of regional indicators is a flag, shown two columns wide.
+        const bool flag = base >= 0x1F1E6 && base <= 0x1F1FF && c.count > 1;
+        c.width = flag ? 2 : w;
+        return;
+    }
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(base));
+    if (category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_ME ||
+        category == UTF8PROC_CATEGORY_MC) {
+        // A mark with nothing before it to join is shown on a blank.
+        const int keep = std::min(c.count, TextCluster::maxChars - 1);
+        for (int i = keep; i > 0; --i)
+            c.chars[i] = c.chars[i - 1];
+        c.chars[0] = U' ';
+        c.count = keep + 1;
+        c.width = 1;
+        return;
+    }
+    c.width = 0;
+}
 } // namespace textdetail
+
+int charWidth(char32_t ch) {
+    if (ch >= 0x20 && ch < 0x7F) return 1;
+    if (ch > 0x10FFFF) return 1;
+    return std::clamp(utf8proc_charwidth(static_cast<utf8proc_int32_t>(ch)), 0, 2);
+}
 
 int textWidth(std::string_view text) {
     int w = 0;
-    decodeText(text, [&](char32_t, int) { ++w; });
+    decodeClusters(text, [&](const TextCluster& c) { w += c.width; });
     return w;
 }
 
 int cstrLen(std::string_view text) {
     int w = 0;
-    decodeText(text, [&](char32_t ch, int) {
-        if (ch != U'~') ++w;
+    decodeClusters(text, [&](const TextCluster& c) {
+        if (c.chars[0] != U'~') w += c.width;
     });
     return w;
 }

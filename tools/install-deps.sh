@@ -2,7 +2,7 @@
 # (clang-format and python3 check the code's layout, groff the manual page, dpkg-dev finds the
 # Debian package's library dependencies).
 packages=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libgmime-3.0-dev clang clang-format libclang-rt-14-dev zip unzip tmux
+          libbenchmark-dev libgmime-3.0-dev libutf8proc-dev clang clang-format libclang-rt-14-dev zip unzip tmux
           python3 groff-base dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do

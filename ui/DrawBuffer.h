@@ -12,7 +12,9 @@ class TDrawBuffer {
 
     // 'c' is a code page 437 byte (the framework's glyphs); an attribute of 0 keeps the cell's.
     void moveChar(int indent, char c, uint8_t attr, int count);
-    // Stored text (UTF-8 or 8-bit, see decodeText); returns the number of cells written.
+    // Stored text (UTF-8 or 8-bit, see decodeText) from column 'indent', which may be negative
+    // to show the text scrolled; returns the number of cells written. A wide character cut by
+    // column 0 or by the limit shows as a blank.
     int moveStr(int indent, std::string_view text, uint8_t attr, int maxWidth = 0x7FFF);
     // Like moveStr, '~' switches between the low byte (normal) and high byte (highlight) of attrs.
     int moveCStr(int indent, std::string_view text, uint16_t attrs);
@@ -27,5 +29,7 @@ class TDrawBuffer {
     int size() const { return static_cast<int>(cells_.size()); }
 
   private:
+    // One cluster at column x, cells at or past 'limit' left alone.
+    void putCluster(int x, const TextCluster& c, uint8_t attr, int limit);
     std::vector<TScreenCell> cells_;
 };

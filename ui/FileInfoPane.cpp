@@ -7,8 +7,8 @@
 
 namespace {
 // The end of a text that fits 'width' cells (a long path shows its last part).
-std::string_view tailThatFits(std::string_view text, int width) {
-    return skipChars(text, textWidth(text) - width);
+std::string tailThatFits(std::string_view text, int width) {
+    return skipColumns(text, textWidth(text) - width);
 }
 } // namespace
 

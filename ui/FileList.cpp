@@ -91,7 +91,7 @@ void TFileList::focusItem(int item) {
 std::string TFileList::getText(int item, int maxLen) {
     if (item < 0 || item >= static_cast<int>(entries.size())) return {};
     const TSearchRec& e = entries[item];
-    return std::string(firstChars(e.directory ? e.name + "/" : e.name, maxLen));
+    return std::string(firstColumns(e.directory ? e.name + "/" : e.name, maxLen));
 }
 
 void TFileList::selectItem(int item) {

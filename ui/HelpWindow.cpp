@@ -49,7 +49,7 @@ void THelpViewer::draw() {
         int line = i + delta.y;
         TDrawBuffer b;
         b.moveChar(0, ' ', normal, size.x);
-        b.moveStr(0, skipChars(topic->getLine(line), delta.x), normal, size.x);
+        b.moveStr(0, skipColumns(topic->getLine(line), delta.x), normal, size.x);
         for (int j = 0; j < topic->getNumCrossRefs(); ++j) {
             TPoint loc{};
             int length = 0;

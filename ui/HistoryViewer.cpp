@@ -22,7 +22,7 @@ TPalette& THistoryViewer::getPalette() const {
 }
 
 std::string THistoryViewer::getText(int item, int maxLen) {
-    return std::string(firstChars(historyStr(historyId, item), maxLen));
+    return std::string(firstColumns(historyStr(historyId, item), maxLen));
 }
 
 void THistoryViewer::handleEvent(TEvent& event) {

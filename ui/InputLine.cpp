@@ -77,10 +77,15 @@ void TInputLine::setData(void* rec) {
 
 int TInputLine::charLen(int pos) const {
     if (pos >= static_cast<int>(data.size())) return 0;
-    if (static_cast<uint8_t>(data[pos]) < 0x80) return 1;
-    char32_t ch;
-    int n = textdetail::utf8SequenceLength(std::string_view(data).substr(pos), ch);
-    return n > 0 ? n : 1;
+    const std::string_view rest = std::string_view(data).substr(pos);
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(rest[i]); };
+    if (byte(0) < 0x80 && (rest.size() == 1 || byte(1) < 0x80)) return 1;
+    // A letter, its accents and the joiners of an emoji are edited as one.
+    size_t first = 0;
+    decodeClusters(rest.substr(0, 64), [&](const TextCluster& c) {
+        if (first == 0) first = c.bytes;
+    });
+    return static_cast<int>(first);
 }
 
 int TInputLine::nextPos(int pos) const {
@@ -121,7 +126,7 @@ int TInputLine::width(int from, int to) const {
 
 int TInputLine::posAtColumn(int from, int col) const {
     int p = from;
-    for (int c = 0; c < col && p < static_cast<int>(data.size()); ++c)
+    while (p < static_cast<int>(data.size()) && width(from, nextPos(p)) <= col)
         p = nextPos(p);
     return p;
 }

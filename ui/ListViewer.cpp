@@ -65,7 +65,7 @@ void TListViewer::draw() {
             b.moveChar(curCol, ' ', color, colWidth);
             if (item < range) {
                 std::string text = getText(item, colWidth + indent);
-                std::string_view shown = skipChars(text, indent);
+                const std::string shown = skipColumns(text, indent);
                 b.moveStr(curCol + 1, shown, color, std::max(0, colWidth - 1));
             } else if (i == 0 && j == 0) {
                 b.moveStr(curCol + 1, "<empty>", static_cast<uint8_t>(getColor(1)), colWidth - 1);

@@ -1,5 +1,6 @@
 #include "ui/MsgBox.h"
 
+#include "sys/TextCut.h"
 #include "ui/Button.h"
 #include "ui/DeskTop.h"
 #include "ui/Dialog.h"
@@ -106,7 +107,8 @@ uint16_t inputBoxRect(const TRect& bounds, const std::string& title, const std::
                       std::string& s, int limit) {
     limit = std::max(limit, 1);
     std::vector<char> rec(static_cast<size_t>(limit), '\0');
-    std::memcpy(rec.data(), s.data(), std::min(s.size(), static_cast<size_t>(limit - 1)));
+    const std::string shown = cutText(s, static_cast<size_t>(limit - 1));
+    std::memcpy(rec.data(), shown.data(), shown.size());
     uint16_t code = inputBoxRect(bounds, title, aLabel, rec.data(), limit);
     if (code == cmOK) s.assign(rec.data(), strnlen(rec.data(), static_cast<size_t>(limit)));
     return code;

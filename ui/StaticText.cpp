@@ -6,19 +6,24 @@
 #include <vector>
 
 namespace {
-// One shown character of the text; 'raw' is the byte when the character is a single byte.
+// One shown character (a grapheme cluster) of the text: where its bytes are, the column it starts
+// at, and the byte when the character is a single byte.
 struct Glyph {
-    char32_t ch;
+    size_t from, bytes;
+    int column;
     char raw;
 };
 
 std::vector<Glyph> splitGlyphs(std::string_view s) {
     std::vector<Glyph> out;
     size_t pos = 0;
-    decodeText(s, [&](char32_t ch, int n) {
-        out.push_back({ch, n == 1 ? s[pos] : '\0'});
-        pos += static_cast<size_t>(n);
+    int column = 0;
+    decodeClusters(s, [&](const TextCluster& c) {
+        out.push_back({pos, c.bytes, column, c.bytes == 1 ? s[pos] : '\0'});
+        pos += c.bytes;
+        column += c.width;
     });
+    out.push_back({pos, 0, column, '\0'}); // the end
     return out;
 }
 } // namespace
@@ -39,9 +44,10 @@ void TStaticText::draw() {
     uint8_t color = static_cast<uint8_t>(getColor(1));
     std::string s;
     getText(s);
-    // Wrapping works on characters, so that a UTF-8 character takes one column.
+    // Wrapping works on characters and the columns they take.
     std::vector<Glyph> g = splitGlyphs(s);
-    int l = static_cast<int>(g.size());
+    int l = static_cast<int>(g.size()) - 1;
+    auto columns = [&](int from, int to) { return g[to].column - g[from].column; };
     int w = size.x;
     auto is = [&](int i, char c) { return i < l && g[i].raw == c; };
     int p = 0;
@@ -62,26 +68,26 @@ void TStaticText::draw() {
                     ++p;
                 while (p < l && !is(p, ' ') && !is(p, '\n'))
                     ++p;
-            } while (p < l && p < i + w && !is(p, '\n'));
-            if (p > i + w) {
+            } while (p < l && columns(i, p) < w && !is(p, '\n'));
+            if (columns(i, p) > w) {
                 if (j > i) {
                     p = j;
                 } else {
-                    // A word wider than the view: a path breaks after its last '/' that fits, so
-                    // no directory or file name is split.
-                    p = i + w;
-                    for (int k = i + w - 1; k > i; --k)
+                    // A word wider than the line: cut where the line ends, but a path breaks
+                    // after its last '/' that fits, so no directory or file name is split.
+                    p = i + 1;
+                    while (p < l && columns(i, p + 1) <= w)
+                        ++p;
+                    for (int k = p - 1; k > i; --k)
                         if (is(k, '/')) {
                             p = k + 1;
                             break;
                         }
                 }
             }
-            int indent = center ? (w - p + i) / 2 : 0;
-            for (int k = i; k < p; ++k) {
-                b.putChar(indent + k - i, g[k].ch);
-                b.putAttribute(indent + k - i, color);
-            }
+            int indent = center ? (w - columns(i, p)) / 2 : 0;
+            b.moveStr(indent, std::string_view(s).substr(g[i].from, g[p].from - g[i].from), color,
+                      w - indent);
             while (is(p, ' '))
                 ++p;
             if (is(p, '\n')) {

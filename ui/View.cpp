@@ -220,9 +220,13 @@ void TView::drawView() {
 void TView::writeBuf(int x, int y, int w, int h, const TScreenCell* cells) {
     ClipInfo info;
     if (!computeClip(this, info)) return;
-    for (int r = 0; r < h; ++r)
+    for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c)
             putCell(info, info.globalOrigin + TPoint{x + c, y + r}, cells[r * w + c]);
+        // The view's edge or a view in front may have cut a wide character in two.
+        TScreen::mendRow(info.globalOrigin.y + y + r, info.globalOrigin.x + x - 1,
+                         info.globalOrigin.x + x + w);
+    }
 }
 
 void TView::writeBuf(int x, int y, int w, int h, const TDrawBuffer& b) {
@@ -235,9 +239,12 @@ void TView::writeLine(int x, int y, int w, int h, const TDrawBuffer& b) {
     ClipInfo info;
     if (w <= 0 || !computeClip(this, info)) return;
     w = std::min(w, b.size());
-    for (int r = 0; r < h; ++r)
+    for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c)
             putCell(info, info.globalOrigin + TPoint{x + c, y + r}, b.data()[c]);
+        TScreen::mendRow(info.globalOrigin.y + y + r, info.globalOrigin.x + x - 1,
+                         info.globalOrigin.x + x + w);
+    }
 }
 
 void TView::writeChar(int x, int y, char c, uint8_t color, int count) {

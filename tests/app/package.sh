@@ -21,7 +21,7 @@ for f in ./usr/bin/kelvara ./usr/bin/kelvaras ./usr/share/kelvara/KELVARA.H16 \
     grep -qxF "$f" "$work/contents" || fail "not in the package: $f"
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-for p in unzip zip 'libtinfo6' 'libgmime-3\.0-0'; do
+for p in unzip zip 'libtinfo6' 'libgmime-3\.0-0' 'libutf8proc2'; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "no dependency on $p: $depends"
 done
 grep -qw editor <<<"$(dpkg-deb --field "$deb" Suggests)" || fail "no editor suggested"

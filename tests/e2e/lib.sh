@@ -25,12 +25,13 @@ wait_gone() {
     done
     return 1
 }
-# Starts a command in an 80x25 terminal, each time on a server of its own: a new server on the
-# socket of one just killed may lose the race for it.
+# Starts a command in an 80x25 terminal (or as many columns as a second argument says), each
+# time on a server of its own: a new server on the socket of one just killed may lose the race
+# for it.
 starts=0
 run_in_tmux() {
     tmux -L "$sock" kill-server 2>/dev/null
     starts=$((starts + 1))
     sock=kelvara-e2e-$$-$starts
-    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x 80 -y 25 "$1" || fail "tmux did not start"
+    tmux -L "$sock" -f /dev/null new-session -d -s e2e -x "${2:-80}" -y 25 "$1" || fail "tmux did not start"
 }

@@ -131,8 +131,8 @@ TEST_F(RealPacketTest, ThousandCharacterHeaderLines) {
 
 TEST_F(RealPacketTest, Utf8AndWideCharacters) {
     show("0000000.MSG", false, "\xF0\x9F\x91\x8D", "\xF0\x9F\x91\x8D", [&](TMsgViewer*, int top) {
-        EXPECT_EQ(d.charAt(5, top), U'\U0001F44D'); // one cell; the row goes on as before
-        EXPECT_EQ(d.text(1, top, 6), "    \xF0\x9F\x91\x8D ");
+        EXPECT_EQ(d.charAt(5, top), U'\U0001F44D'); // two cells; the row goes on after them
+        EXPECT_EQ(d.text(1, top, 7), "    \xF0\x9F\x91\x8D ");
     });
     // The first line that holds the name is the header's From line, its encoded word decoded.
     show("0000000.MSG", false, "J\xC3\xB6rg", "J\xC3\xB6rg", [&](TMsgViewer*, int top) {

@@ -21,6 +21,8 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
+const char* const lorem = "\xD0\xBB\xD0\xBE\xD1\x80\xD0\xB5\xD0\xBC"; // лорем
+
 // Message boxes are read off the screen and closed with Enter.
 struct SearchTest : ScreenTest {
     std::vector<std::string> boxes;
@@ -76,6 +78,12 @@ TEST_F(SearchTest, FieldMatches) {
         {"=?ISO-8859-1?Q?Caf=E9_cr=E8me?=", {"Caf\xC3\xA9", ""}, true}, // decoded
         {"=?ISO-8859-1?Q?Caf=E9_cr=E8me?=", {"ISO-8859-1", ""}, true},  // as written
         {"Caf=E9", {"Caf\xC3\xA9", ""}, false},
+        // Letter case folded in every script, the value's encoded words decoded.
+        {"Zo\xC3\xAB Smith", {"ZO\xC3\x8B", ""}, true},
+        {"=?UTF-8?B?0JvQvtGA0LXQvA==?= ipsum", {lorem, "IPSUM", ""}, true},
+        {"=?ISO-8859-1?Q?CAF=C9?=", {"caf\xC3\xA9", ""}, true},
+        {"Cafe\xCC\x81", {"caf\xC3\xA9", ""}, true},
+        {"Zo\xC3\xAB", {"zoe", ""}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fieldMatches(c.value, c.keys), c.matches) << c.value << " / " << c.keys[0];
@@ -146,6 +154,59 @@ TEST_F(BodyTest, Hits) {
     for (const Case& c : cases) {
         write({c.message});
         EXPECT_EQ(search(0, c.keys), c.hit) << c.name;
+    }
+}
+
+TEST_F(BodyTest, FindsTheTextAsTheReaderSeesIt) {
+    auto mime = [](const char* type, const char* encoding) {
+        return "From: a\nSubject: s\nMIME-Version: 1.0\nContent-Type: " + std::string(type) +
+               "\nContent-Transfer-Encoding: " + encoding + "\n\n";
+    };
+    constexpr int64_t decoded = -2; // a hit in decoded text, with no stored place
+    struct Case {
+        const char* name;
+        std::string message;
+        std::string keys;
+        int64_t hit; // the hit's place in the message (its line's for folded text), -1 for none
+    } cases[] = {
+        {"plain ASCII: the stored bytes, the hit's own place", head + "a Kernel b\n", "kernel", 47},
+        {"Latin folded", head + "x\nmeet ZO\xC3\x8B here\n", "zo\xC3\xAB", 47},
+        {"Cyrillic folded", head + "\xD0\x9B\xD0\xBE\xD1\x80\xD0\xB5\xD0\xBC ipsum\n",
+         std::string(lorem) + " IPSUM", 45},
+        {"Greek folded", head + "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\n",
+         "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1", 45},
+        {"an accent typed apart", head + "Cafe\xCC\x81\n", "CAF\xC3\x89", 45},
+        {"unlabelled ISO-8859-1",
+         head + "la langue fran\xE7"
+                "aise\n",
+         "FRAN\xC3\x87"
+         "AISE",
+         45},
+        {"quoted-printable",
+         mime("text/plain; charset=iso-8859-1", "quoted-printable") + "la langue fra=\nn=E7aise\n",
+         "fran\xC3\xA7"
+         "aise",
+         decoded},
+        {"quoted-printable, not its stored bytes",
+         mime("text/plain; charset=iso-8859-1", "quoted-printable") + "fran=E7aise\n", "E7aise",
+         -1},
+        {"base64 UTF-8",
+         mime("text/plain; charset=utf-8", "base64") +
+             "0J/RgNC40LLQtdGCLiDQm9C+0YDQtdC8INC40L/RgdGD0LwK\n",
+         lorem, decoded},
+        {"base64, an ASCII key", mime("text/plain", "base64") + "YSBrZXJuZWwgcGFuaWMK\n",
+         "kernel panic", decoded},
+        {"KOI8-R", mime("text/plain; charset=koi8-r", "8bit") + "\xEC\xCF\xD2\xC5\xCD\n", lorem,
+         decoded},
+        {"UTF-8 labelled plainly: the stored bytes",
+         mime("text/plain; charset=utf-8", "8bit") + "a kernel\n", "KERNEL",
+         static_cast<int64_t>(mime("text/plain; charset=utf-8", "8bit").size()) + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write({c.message});
+        const int64_t got = search(0, c.keys);
+        EXPECT_EQ(entries[0].matchCount == 1 && entries[0].matchPos == -1 ? decoded : got, c.hit);
     }
 }
 

@@ -99,9 +99,14 @@ TEST_F(KillTest, Matches) {
         // Entries made from decoded text kill the encoded forms too.
         {"=?ISO-8859-1?Q?Caf=E9?=", "", true},
         {"Re: =?ISO-8859-1?Q?Caf=E9?=", "", true},
-        {"=?ISO-8859-1?Q?caf=E9?=", "", false},
+        // An entry beyond ASCII matches as a search does, its case folded.
+        {"=?ISO-8859-1?Q?CAF=C9?=", "", true},
+        {"CAF\xC3\x89", "", true},
+        {"Cafe\xCC\x81", "", true}, // the accent typed apart
+        {"Cafe", "", false},
         {"other", "=?UTF-8?B?SGVydsOp?= <h@x.org>", true},
         {"other", "=?UTF-8?B?SGVydsOp?= <h@x.org> ", false},
+        {"other", "HERV\xC3\x89 <H@X.ORG>", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(killMatch(c.subject, c.from), c.killed) << c.subject << " / " << c.from;

@@ -56,6 +56,11 @@ TEST(MimeBodyTest, DecodesWhatIsShownAsText) {
          "From a@b Sun Nov 12 11:07:35 2017\nContent-Type: text/plain; charset=utf-8\n\nx\n",
          true,
          {"x"}},
+        {"an mbox area's message: its envelope line after the \"From \"",
+         "a@b Sun Nov 12 11:07:35 2017\nContent-Type: text/plain; charset=utf-8\n"
+         "Content-Transfer-Encoding: base64\n\neA==\n",
+         true,
+         {"x"}},
         {"quoted-printable with soft breaks",
          single("text/plain; charset=US-ASCII", "quoted-printable",
                 "> not sure, =20\n\n=46rom what I can see, a lo=\nng line.\nend=\n"),

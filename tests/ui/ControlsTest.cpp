@@ -313,6 +313,53 @@ TEST_F(Controls, InputLineEditsWithinItsLength) {
     EXPECT_EQ(row(0, 0, 6), " abc  ");
 }
 
+TEST_F(Controls, InputLineEditsByWholeCharacters) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<uint16_t> keys; // after End
+        const char* left;           // the text after the keys
+        int curPos, cursorX;
+    } cases[] = {
+        {"Hangul: Left over a syllable",
+         "\xED\x95\x9C\xEA\xB5\xAD",
+         {kbLeft},
+         "\xED\x95\x9C\xEA\xB5\xAD",
+         3,
+         3},
+        {"Hangul: Backspace takes a syllable",
+         "\xED\x95\x9C\xEA\xB5\xAD",
+         {kbLeft, kbBack},
+         "\xEA\xB5\xAD",
+         0,
+         1},
+        {"a letter and its accent deleted together", "e\xCC\x81x", {kbHome, kbDel}, "x", 0, 1},
+        {"an emoji with its skin tone", "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", {kbBack}, "a", 1, 2},
+        {"a joined emoji is one step",
+         "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"
+         "a",
+         {kbHome, kbRight},
+         "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"
+         "a",
+         11,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* in = new TInputLine(TRect(0, 0, 20, 1), 40);
+        root->insert(in);
+        in->focus();
+        in->data = c.text;
+        root->key(kbEnd);
+        for (uint16_t k : c.keys)
+            root->key(k);
+        EXPECT_EQ(in->data, c.left);
+        EXPECT_EQ(in->curPos, c.curPos);
+        EXPECT_EQ(in->cursor.x, c.cursorX);
+        destroy(in);
+    }
+}
+
 TEST_F(Controls, InputLineMovesExactlyItsBytesThroughData) {
     auto* in = new TInputLine(TRect(0, 0, 20, 1), 8);
     root->insert(in);

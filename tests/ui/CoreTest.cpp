@@ -85,6 +85,66 @@ TEST_F(CoreTest, DrawingIsClippedToOwnersAndHiddenBehindViewsInFront) {
     EXPECT_EQ(drv->charAt(14, 7), U'a');
 }
 
+// A view showing one line of text scrolled left by 'scroll' columns.
+struct TextRow : TView {
+    TextRow(TRect r, std::string t, int s = 0) : TView(r), text(std::move(t)), scroll(s) {}
+    void draw() override {
+        TDrawBuffer b;
+        b.moveChar(0, ' ', 0x07, size.x);
+        b.moveStr(-scroll, text, 0x07, size.x + scroll);
+        writeLine(0, 0, size.x, 1, b);
+    }
+    std::string text;
+    int scroll;
+};
+
+TEST_F(CoreTest, AWideCharacterIsNeverShownInHalf) {
+    const std::string cjk = "\xE4\xBC\x9A\xE8\xAE\xAE\xE7\xBA\xAA\xE8\xA6\x81"; // 会议纪要
+    struct Case {
+        const char* what;
+        int width, scroll;
+        std::vector<TRect> front; // one-column views in front, 'b'
+        const char* shown;
+    } cases[] = {
+        {"cut by the view's last column", 5, 0, {}, "\xE4\xBC\x9A\xE8\xAE\xAE "},
+        {"fits exactly", 8, 0, {}, "\xE4\xBC\x9A\xE8\xAE\xAE\xE7\xBA\xAA\xE8\xA6\x81"},
+        {"scrolled into the first one", 5, 1, {}, " \xE8\xAE\xAE\xE7\xBA\xAA"},
+        {"views in front over a right and a left half",
+         8,
+         0,
+         {TRect(11, 3, 12, 4), TRect(14, 3, 15, 4)},
+         " b\xE8\xAE\xAE"
+         "b \xE8\xA6\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* row = new TextRow(TRect(10, 3, 10 + c.width, 4), cjk, c.scroll);
+        app->insert(row);
+        std::vector<TView*> fronts;
+        for (const TRect& r : c.front) {
+            fronts.push_back(new Filler(r, U'b'));
+            app->insert(fronts.back());
+        }
+        app->redraw();
+        TScreen::flush();
+        EXPECT_EQ(drv->text(10, 3, c.width), c.shown);
+        for (int x = 9; x <= 10 + c.width; ++x) {
+            // Every left half has its right half beside it, and the other way round.
+            const auto& cells = TScreen::buffer();
+            const TScreenCell& cell = cells[3 * 80 + x];
+            if (cell.half == TScreenCell::leftHalf) {
+                EXPECT_EQ(cells[3 * 80 + x + 1].half, TScreenCell::rightHalf) << x;
+            }
+            if (cell.half == TScreenCell::rightHalf) {
+                EXPECT_EQ(cells[3 * 80 + x - 1].half, TScreenCell::leftHalf) << x;
+            }
+        }
+        for (TView* f : fronts)
+            destroy(f);
+        destroy(row);
+    }
+}
+
 struct Recorder : TView {
     Recorder(TRect r, std::vector<std::string>& l, std::string n, uint16_t opts, bool eat)
         : TView(r), log(l), name(std::move(n)), eats(eat) {

@@ -2,17 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <locale.h>
-
 namespace {
-// Widths as a UTF-8 terminal has them, fixed so that the tests do not depend on the locale.
-int testWidth(char32_t ch) {
-    if (ch == U'\u4E2D') return 2; // 中
-    if (ch == U'\u0301') return 0; // combining acute accent
-    if (ch < 0x20) return -1;
-    return 1;
-}
-
 std::vector<TScreenCell> frame(const std::vector<std::u32string>& rows, uint8_t attr = 0x07) {
     std::vector<TScreenCell> cells;
     for (const auto& row : rows)
@@ -56,7 +46,7 @@ TEST(TerminalOutput, AttributesMapToTerminalColours) {
 }
 
 TEST(TerminalOutput, DrawsWholeFrameFirstThenOnlyChangedCells) {
-    TTerminalOutput o(TerminalColors::colors16, testWidth);
+    TTerminalOutput o(TerminalColors::colors16);
     std::vector<TScreenCell> cells = frame({U"Hello!", U"World."});
     std::string out;
     o.drawFrame(cells, 6, 2, out);
@@ -81,7 +71,7 @@ TEST(TerminalOutput, DrawsWholeFrameFirstThenOnlyChangedCells) {
 }
 
 TEST(TerminalOutput, RepaintsWholeAfterInvalidateOrNewSize) {
-    TTerminalOutput o(TerminalColors::colors8, testWidth);
+    TTerminalOutput o(TerminalColors::colors8);
     std::vector<TScreenCell> cells = frame({U"ab", U"cd"});
     std::string out;
     o.drawFrame(cells, 2, 2, out);
@@ -96,21 +86,52 @@ TEST(TerminalOutput, RepaintsWholeAfterInvalidateOrNewSize) {
     EXPECT_EQ(out, kClear + "\x1b[0;37;40mabcd");
 }
 
-TEST(TerminalOutput, CharactersNotOneColumnWideAreReplaced) {
-    TTerminalOutput o(TerminalColors::colors16, testWidth);
+TEST(TerminalOutput, WideCharactersAndMarksKeepTheRowInPlace) {
+    TTerminalOutput o(TerminalColors::colors16);
+    std::vector<TScreenCell> cells = frame({U"a\u4E2D\u4E2Dbc"});
+    cells[1].half = TScreenCell::leftHalf;
+    cells[2].half = TScreenCell::rightHalf;
+    cells[3].marks[0] = U'\u0301';
     std::string out;
-    o.drawFrame(frame({U"a\u4E2Db\u0301c"}), 5, 1, out);
-    // Every cell keeps its column: U+FFFD stands in for the wide and the combining one.
-    EXPECT_EQ(out, kClear + kHide +
-                       "\x1b[0;37;40ma\xEF\xBF\xBD"
-                       "b\xEF\xBF\xBD"
-                       "c");
-    EXPECT_EQ(o.shownChar(U'\u2500'), U'\u2500'); // box drawing is shown as it is
-    EXPECT_EQ(o.shownChar(U'\x01'), U'\uFFFD');
+    o.drawFrame(cells, 5, 1, out);
+    // The wide character once, over both its cells; every cell after a wide character or marks
+    // placed by an absolute move, whatever width the terminal gave them.
+    EXPECT_EQ(out, kClear + kHide + "\x1b[0;37;40ma\xE4\xB8\xAD\x1b[1;4Hb\xCC\x81\x1b[1;5Hc");
+
+    // A change in such a row writes the row whole, so nothing a terminal measured otherwise stays.
+    cells[4].ch = U'd';
+    out.clear();
+    o.drawFrame(cells, 5, 1, out);
+    EXPECT_EQ(out, "\x1b[1;1Ha\xE4\xB8\xAD\x1b[1;4Hb\xCC\x81\x1b[1;5Hd");
+
+    // Once the row is plain again, it is written whole one last time.
+    cells = frame({U"vwxyz"});
+    out.clear();
+    o.drawFrame(cells, 5, 1, out);
+    EXPECT_EQ(out, "\x1b[1;1Hvwxyz");
+}
+
+TEST(TerminalOutput, CellsThatCannotShowAsTheyStandAreReplaced) {
+    struct Case {
+        const char* what;
+        TScreenCell cells[2];
+        const char* shown;
+    } cases[] = {
+        {"control", {{U'\x01'}, {U'x'}}, "\xEF\xBF\xBD"},
+        {"wide in one cell", {{U'\u4E2D'}, {U'x'}}, "\xEF\xBF\xBD"},
+        {"lone mark", {{U'\u0301'}, {U'x'}}, "\xEF\xBF\xBD"},
+        {"left half alone", {{U'\u4E2D', 7, TScreenCell::leftHalf}, {U'x'}}, " "},
+        {"right half alone", {{U'\u4E2D', 7, TScreenCell::rightHalf}, {U'x'}}, " "},
+        {"box drawing", {{U'\u2500'}, {U'x'}}, "\xE2\x94\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TTerminalOutput::cellText(c.cells, 0, 2), c.shown);
+    }
 }
 
 TEST(TerminalOutput, CursorIsPlacedShownAndHidden) {
-    TTerminalOutput o(TerminalColors::colors16, testWidth);
+    TTerminalOutput o(TerminalColors::colors16);
     std::vector<TScreenCell> cells = frame({U"abcd", U"efgh"});
     std::string out;
     o.drawFrame(cells, 4, 2, out);
@@ -142,15 +163,4 @@ TEST(TerminalOutput, CursorIsPlacedShownAndHidden) {
     EXPECT_EQ(out, "\x1b[4 q");
 }
 
-TEST(TerminalOutput, WidthsComeFromAUtf8LocaleWhateverTheProgramsLocale) {
-    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale here";
-    freelocale(utf8);
-    EXPECT_EQ(TTerminalOutput::terminalWidth(U'A'), 1);
-    EXPECT_EQ(TTerminalOutput::terminalWidth(U'\u00E9'), 1);
-    EXPECT_EQ(TTerminalOutput::terminalWidth(U'\u2592'), 1);
-    EXPECT_EQ(TTerminalOutput::terminalWidth(U'\u4E2D'), 2);
-    EXPECT_EQ(TTerminalOutput::terminalWidth(U'\u0301'), 0);
-    EXPECT_EQ(TTerminalOutput::terminalWidth(U'\x1b'), -1);
-}
 } // namespace

@@ -90,8 +90,18 @@ void THeadlessDriver::setCursor(TPoint where, bool visible, bool) {
 
 std::string THeadlessDriver::text(int x, int y, int width) const {
     std::string s;
-    for (int i = x; i < x + width; ++i)
-        s += toUtf8(charAt(i, y));
+    for (int i = x; i < x + width; ++i) {
+        if (i < 0 || y < 0 || i >= shownWidth_) continue;
+        const size_t at = static_cast<size_t>(y) * shownWidth_ + i;
+        if (at >= shown_.size()) continue;
+        const TScreenCell& c = shown_[at];
+        if (c.half == TScreenCell::rightHalf && i > x) continue; // shown with its left half
+        s += toUtf8(c.half == TScreenCell::rightHalf ? U' ' : c.ch);
+        for (char32_t m : c.marks) {
+            if (!m) break;
+            s += toUtf8(m);
+        }
+    }
     return s;
 }
 

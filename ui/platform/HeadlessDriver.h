@@ -36,7 +36,8 @@ class THeadlessDriver : public TDriver {
     void stages(std::vector<Stage> list);
 
     // The screen as last flushed.
-    std::string rowText(int y) const; // UTF-8 text of a row
+    // UTF-8 text of a row, as a terminal would show it: a wide character once, with its marks.
+    std::string rowText(int y) const;
     std::string text(int x, int y, int width) const;
     uint8_t attr(int x, int y) const;
     char32_t charAt(int x, int y) const;

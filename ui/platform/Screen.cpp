@@ -35,6 +35,25 @@ void TScreen::clear() {
     std::fill(buffer_.begin(), buffer_.end(), TScreenCell{});
 }
 
+void TScreen::mendRow(int y, int from, int to) {
+    if (y < 0 || y >= screenHeight) return;
+    from = std::max(from, 0);
+    to = std::min(to, screenWidth - 1);
+    TScreenCell* row = &buffer_[static_cast<size_t>(y) * screenWidth];
+    for (int x = from; x <= to; ++x) {
+        TScreenCell& c = row[x];
+        if (c.half == TScreenCell::leftHalf) {
+            const bool paired = x + 1 < screenWidth && row[x + 1].half == TScreenCell::rightHalf &&
+                                row[x + 1].ch == c.ch && row[x + 1].marks == c.marks;
+            if (!paired) c.blank();
+        } else if (c.half == TScreenCell::rightHalf) {
+            const bool paired = x > 0 && row[x - 1].half == TScreenCell::leftHalf &&
+                                row[x - 1].ch == c.ch && row[x - 1].marks == c.marks;
+            if (!paired) c.blank();
+        }
+    }
+}
+
 void TScreen::flush() {
     TDriver& d = driver();
     d.flush(buffer_, screenWidth, screenHeight);

@@ -23,6 +23,9 @@ class TScreen {
         return &buffer_[static_cast<size_t>(y) * screenWidth + x];
     }
     static const std::vector<TScreenCell>& buffer() { return buffer_; }
+    // Turns each half of a wide character in columns [from, to] of row y whose other half is
+    // not beside it into a blank, so that no half character is ever shown.
+    static void mendRow(int y, int from, int to);
     static void resize(int width, int height);
     static void clear();
 

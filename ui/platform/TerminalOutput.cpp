@@ -1,48 +1,51 @@
 #include "ui/platform/TerminalOutput.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cstring>
-#include <cwchar>
-#include <langinfo.h>
-#include <locale.h>
 
 namespace {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, light grey) to ANSI order.
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-locale_t utf8Locale() {
-    static locale_t loc = [] {
-        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", ""}) {
-            locale_t l = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
-            if (!l) continue;
-            const char* cs = nl_langinfo_l(CODESET, l);
-            if (cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0)) return l;
-            freelocale(l);
-        }
-        return static_cast<locale_t>(nullptr);
-    }();
-    return loc;
+// A cell the terminal may draw in other than one plain column: a wide character or one with
+// marks. Rows holding one are written whole, each such cell placed by an absolute move, so a
+// terminal that measures a character otherwise cannot shift the rest of the row for long.
+bool isComplex(const TScreenCell& c) {
+    return c.half != TScreenCell::whole || c.marks[0] != 0 ||
+           (c.ch >= 0x80 && charWidth(c.ch) != 1);
+}
+
+bool rowIsComplex(const TScreenCell* row, int width) {
+    for (int x = 0; x < width; ++x)
+        if (isComplex(row[x])) return true;
+    return false;
 }
 } // namespace
 
-TTerminalOutput::TTerminalOutput(TerminalColors colors, WidthFunction width)
-    : colors_(colors), width_(width) {}
+TTerminalOutput::TTerminalOutput(TerminalColors colors) : colors_(colors) {}
 
-int TTerminalOutput::terminalWidth(char32_t ch) {
-    if (ch >= 0x20 && ch < 0x7F) return 1;
-    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return -1;
-    locale_t loc = utf8Locale();
-    if (!loc) return 1; // no table to ask: assume the common case
-    locale_t old = uselocale(loc);
-    int w = wcwidth(static_cast<wchar_t>(ch));
-    uselocale(old);
-    return w;
-}
-
-char32_t TTerminalOutput::shownChar(char32_t ch) const {
-    if (ch >= 0x20 && ch < 0x7F) return ch;
-    return width_(ch) == 1 ? ch : U'\uFFFD';
+std::string TTerminalOutput::cellText(const TScreenCell* row, int x, int width) {
+    const TScreenCell& c = row[x];
+    const bool controlChar = c.ch < 0x20 || (c.ch >= 0x7F && c.ch < 0xA0);
+    if (c.ch >= 0x20 && c.ch < 0x7F && c.marks[0] == 0)
+        return std::string(1, static_cast<char>(c.ch));
+    const int w = charWidth(c.ch);
+    switch (c.half) {
+    case TScreenCell::whole:
+        if (controlChar || w != 1) return toUtf8(U'\uFFFD');
+        break;
+    case TScreenCell::leftHalf:
+        if (x + 1 >= width || row[x + 1].half != TScreenCell::rightHalf) return " ";
+        if (controlChar || w != 2) return toUtf8(U'\uFFFD') + " ";
+        break;
+    case TScreenCell::rightHalf:
+        return " ";
+    }
+    std::string s = toUtf8(c.ch);
+    for (char32_t m : c.marks) {
+        if (!m) break;
+        s += toUtf8(m);
+    }
+    return s;
 }
 
 std::string TTerminalOutput::attrSequence(uint8_t attr, TerminalColors colors) {
@@ -88,6 +91,22 @@ void TTerminalOutput::moveTo(int x, int y, std::string& out) {
     curY_ = y;
 }
 
+void TTerminalOutput::putCell(const TScreenCell* row, int x, int y, int width, std::string& out) {
+    if (cursorOn_ != 0) { // no cursor wandering over the screen while it is drawn
+        out += "\x1b[?25l";
+        cursorOn_ = 0;
+    }
+    if (curX_ != x || curY_ != y) moveTo(x, y, out);
+    if (row[x].attr != attr_) {
+        out += attrSequence(row[x].attr, colors_);
+        attr_ = row[x].attr;
+    }
+    out += cellText(row, x, width);
+    // Past the last column the cursor position depends on the terminal's margins; after a wide
+    // character or marks it depends on how the terminal measured them.
+    curX_ = x + 1 < width && !isComplex(row[x]) ? x + 1 : -1;
+}
+
 void TTerminalOutput::drawFrame(const std::vector<TScreenCell>& cells, int width, int height,
                                 std::string& out) {
     if (width <= 0 || height <= 0) return;
@@ -103,10 +122,23 @@ void TTerminalOutput::drawFrame(const std::vector<TScreenCell>& cells, int width
         valid_ = true;
     }
     for (int y = 0; y < height; ++y) {
+        const size_t rowStart = static_cast<size_t>(y) * width;
+        const TScreenCell* row = &cells[rowStart];
+        TScreenCell* shownRow = &shown_[rowStart];
+        if (!full && std::equal(row, row + width, shownRow)) continue;
+        if (rowIsComplex(row, width) || (!full && rowIsComplex(shownRow, width))) {
+            // Written whole, so that what a terminal measured differently is drawn over.
+            for (int x = 0; x < width; ++x) {
+                const bool pairedRight = row[x].half == TScreenCell::rightHalf && x > 0 &&
+                                         row[x - 1].half == TScreenCell::leftHalf;
+                if (!pairedRight) putCell(row, x, y, width, out);
+            }
+            std::copy(row, row + width, shownRow);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
-            size_t i = static_cast<size_t>(y) * width + x;
-            const TScreenCell& c = cells[i];
-            if (!full && c == shown_[i]) continue;
+            const TScreenCell& c = row[x];
+            if (!full && c == shownRow[x]) continue;
             if (cursorOn_ != 0) { // no cursor wandering over the screen while it is drawn
                 out += "\x1b[?25l";
                 cursorOn_ = 0;
@@ -115,22 +147,15 @@ void TTerminalOutput::drawFrame(const std::vector<TScreenCell>& cells, int width
                 // A short gap of unchanged cells costs less to write again than to jump over.
                 bool sameAttr = true;
                 for (int g = curX_; g < x; ++g)
-                    sameAttr = sameAttr && shown_[i - x + g].attr == attr_;
+                    sameAttr = sameAttr && shownRow[g].attr == attr_;
                 if (sameAttr) {
                     for (int g = curX_; g < x; ++g)
-                        out += toUtf8(shownChar(shown_[i - x + g].ch));
+                        out += cellText(shownRow, g, width);
                     curX_ = x;
                 }
             }
-            if (curX_ != x || curY_ != y) moveTo(x, y, out);
-            if (c.attr != attr_) {
-                out += attrSequence(c.attr, colors_);
-                attr_ = c.attr;
-            }
-            out += toUtf8(shownChar(c.ch));
-            shown_[i] = c;
-            // Past the last column the cursor position depends on the terminal's margins.
-            curX_ = x + 1 < width ? x + 1 : -1;
+            putCell(row, x, y, width, out);
+            shownRow[x] = c;
         }
     }
 }

@@ -1,5 +1,6 @@
 // Encodes frames of screen cells as the bytes that show them on an ANSI/xterm terminal: only the
-// cells that changed since the last frame, PC attributes as colours or monochrome attributes.
+// cells that changed since the last frame (whole rows where wide characters or marks are), PC
+// attributes as colours or monochrome attributes.
 #pragma once
 
 #include "ui/Geometry.h"
@@ -12,11 +13,7 @@ enum class TerminalColors { mono, colors8, colors16 };
 
 class TTerminalOutput {
   public:
-    // Columns a character takes on the terminal (wcwidth): 1 for ordinary ones, 2 for wide
-    // ones, 0 for combining marks, -1 for controls.
-    using WidthFunction = int (*)(char32_t);
-
-    explicit TTerminalOutput(TerminalColors colors, WidthFunction width = &terminalWidth);
+    explicit TTerminalOutput(TerminalColors colors);
 
     // Forgets what the terminal shows: the next frame is drawn whole.
     void invalidate();
@@ -29,17 +26,17 @@ class TTerminalOutput {
 
     // The SGR sequence of a PC attribute.
     static std::string attrSequence(uint8_t attr, TerminalColors colors);
-    // What a cell shows: a character the terminal would draw in other than one column (wide,
-    // combining, control) becomes U+FFFD, so the rest of the row stays in place.
-    char32_t shownChar(char32_t ch) const;
-    // wcwidth under a UTF-8 locale, whatever the program's locale is.
-    static int terminalWidth(char32_t ch);
+    // The UTF-8 a cell shows: its character and marks. A character that does not take the
+    // cell's columns (a control, a wide character in a one-column cell, a lone mark) becomes
+    // U+FFFD, and half of a wide character without its other half a blank, so the rest of the
+    // row stays in place.
+    static std::string cellText(const TScreenCell* row, int x, int width);
 
   private:
     void moveTo(int x, int y, std::string& out);
+    void putCell(const TScreenCell* row, int x, int y, int width, std::string& out);
 
     TerminalColors colors_;
-    WidthFunction width_;
     std::vector<TScreenCell> shown_;
     int shownWidth_ = 0;
     int shownHeight_ = 0;
