@@ -50,7 +50,7 @@ int runFetch(const FetchOptions& options, Progress& progress) {
     std::string error;
     auto config = parseSyncConfig(*text, error);
     if (!config) {
-        progress.fault(options.configPath + ":" + error);
+        progress.fault(options.configPath + ": " + error);
         return 2;
     }
     auto downloadDir = downloadDirectory(options.setupPath, error);

@@ -2,6 +2,7 @@
 
 #include "sync/CertificateCheck.h"
 #include "sync/Interrupt.h"
+#include "sync/StreamGuard.h"
 
 #include <libetpan/libetpan.h>
 
@@ -88,6 +89,7 @@ bool MailFetcher::connect(const Login& login) {
             return false;
         }
     }
+    endOfStreamIsError(imap_->imap_stream);
     if (r != MAILIMAP_NO_ERROR_AUTHENTICATED || config_.security == Security::starttls) {
         if (login.user.empty()) {
             fault("no user set up for the mail server");

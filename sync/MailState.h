@@ -11,6 +11,7 @@
 struct FolderState {
     uint32_t uidValidity = 0;
     uint32_t lastUid = 0;
+    bool operator==(const FolderState&) const = default;
 };
 
 using MailState = std::map<std::string, FolderState>;

@@ -2,6 +2,7 @@
 
 #include "sync/CertificateCheck.h"
 #include "sync/Interrupt.h"
+#include "sync/StreamGuard.h"
 
 #include <libetpan/libetpan.h>
 
@@ -65,6 +66,7 @@ bool NewsFetcher::connect(const Login& login) {
             return false;
         }
     }
+    endOfStreamIsError(nntp_->nntp_stream);
     // Servers that serve readers only answer it with an error; that is fine.
     newsnntp_mode_reader(nntp_);
     if (!login.user.empty()) {

@@ -94,7 +94,7 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
     size_t p = 0;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
-        error = std::to_string(lineNo) + ": " + what;
+        error = "line " + std::to_string(lineNo) + ": " + what;
         return std::nullopt;
     };
     while (p < text.size()) {

@@ -38,7 +38,8 @@ struct SyncConfig {
     NewsConfig news;
 };
 
-// Parses the text of a setup file. On a fault, 'error' gets "LINE: what" and nothing is returned.
+// Parses the text of a setup file. On a fault, 'error' gets "line N: what" (or just what, for
+// the file as a whole) and nothing is returned.
 std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& error);
 
 // The default place of the setup: $XDG_CONFIG_HOME/kelvara/sync.conf, else
