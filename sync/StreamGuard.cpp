@@ -3,6 +3,9 @@
 #include <libetpan/libetpan.h>
 
 #include <cstdlib>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -12,6 +15,14 @@ mailstream_low* inner(mailstream_low* s) {
 
 ssize_t guardedRead(mailstream_low* s, void* buf, size_t count) {
     ssize_t r = mailstream_low_read(inner(s), buf, count);
+    // A server that writes one answer in several pieces with Nagle's algorithm on (INN does)
+    // holds the last piece until our acknowledgement, which the kernel delays by up to 40 ms:
+    // one article per round trip would then cost 40 ms. Acknowledging at once avoids that.
+    int fd = mailstream_low_get_fd(inner(s));
+    if (fd >= 0) {
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
     return r == 0 && count > 0 ? -1 : r;
 }
 ssize_t guardedWrite(mailstream_low* s, const void* buf, size_t count) {

@@ -32,12 +32,12 @@ TEST(NewsrcTest, BadRangesArePassedOverAndTheGoodOnesTaken) {
         const char* kept;
     } cases[] = {
         {"1-5,x,7", "1-5,7"},
-        {"9-3,4", "4"},                                // reversed range
-        {"1-,2", "2"},                                 // open range
-        {"99999999999999999999999,6", "6"},            // does not fit
+        {"9-3,4", "4"},                                   // reversed range
+        {"1-,2", "2"},                                    // open range
+        {"99999999999999999999999,6", "6"},               // does not fit
         {"18446744073709551615", "18446744073709551615"}, // the largest number
-        {" 3 , 1-2 ,,", "1-3"},                        // blanks, empty items, merged
-        {"5-10,1-4,12,11", "1-12"},                    // unordered and adjacent
+        {" 3 , 1-2 ,,", "1-3"},                           // blanks, empty items, merged
+        {"5-10,1-4,12,11", "1-12"},                       // unordered and adjacent
     };
     for (const Case& c : cases) {
         Newsrc n = Newsrc::parse(std::string("g: ") + c.ranges + "\n");

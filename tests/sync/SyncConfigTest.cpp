@@ -1,6 +1,6 @@
+#include "sync/SyncConfig.h"
 #include "sync/Credentials.h"
 #include "sync/MailState.h"
-#include "sync/SyncConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ TEST(SyncConfigTest, FaultsNameTheLine) {
         {"[smtp]\n", "line 1: unknown section [smtp] (sections: [mail], [news])"},
         {"[mail]\nserver\n", "line 2: expected 'name = value'"},
         {"[mail]\nserver = a\nmark-seen = maybe\n", "line 3: mark-seen must be yes or no"},
-        {"[mail]\nserver = a\nmax-per-fetch = 0\n", "line 3: max-per-fetch must be a number above 0"},
+        {"[mail]\nserver = a\nmax-per-fetch = 0\n",
+         "line 3: max-per-fetch must be a number above 0"},
         {"[mail]\nuser = me\n", "[mail] names no server"},
         {"# nothing\n", "neither [mail] nor [news] is set up"},
     };
