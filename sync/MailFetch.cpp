@@ -78,7 +78,7 @@ bool MailFetcher::connect(const Login& login) {
     if (config_.security == Security::starttls) {
         r = mailimap_socket_starttls_with_callback(imap_, setServerName, host.data());
         if (r != MAILIMAP_NO_ERROR) {
-            fault("STARTTLS failed" + serverAnswer(imap_));
+            fault("STARTTLS failed" + (r == MAILIMAP_ERROR_STREAM ? "" : serverAnswer(imap_)));
             return false;
         }
     }
@@ -97,7 +97,8 @@ bool MailFetcher::connect(const Login& login) {
         }
         r = mailimap_login(imap_, login.user.c_str(), login.password.c_str());
         if (r != MAILIMAP_NO_ERROR) {
-            fault("login as " + login.user + " refused" + serverAnswer(imap_));
+            fault("login as " + login.user + " refused" +
+                  (r == MAILIMAP_ERROR_STREAM ? "" : serverAnswer(imap_)));
             return false;
         }
     }
@@ -182,11 +183,15 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
     }
     std::sort(uids.begin(), uids.end());
     uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
-    if (firstTime && uids.size() > config_.firstFetch)
-        uids.erase(uids.begin(), uids.end() - static_cast<ptrdiff_t>(config_.firstFetch));
+    // Older messages left out of a first fetch are passed over for good.
+    uint32_t newLast = last;
+    if (firstTime && uids.size() > config_.firstFetch) {
+        auto keep = uids.end() - static_cast<ptrdiff_t>(config_.firstFetch);
+        newLast = *(keep - 1);
+        uids.erase(uids.begin(), keep);
+    }
     if (uids.size() > config_.maxPerFetch) uids.resize(config_.maxPerFetch);
 
-    uint32_t newLast = last;
     uint64_t got = 0;
     for (size_t i = 0; i < uids.size(); ++i) {
         if (interrupted()) return true;

@@ -55,8 +55,9 @@ bool NewsFetcher::connect(const Login& login) {
                                                      host.data())
                 : newsnntp_socket_connect(nntp_, host.c_str(), port);
     if (r != NEWSNNTP_NO_ERROR) {
+        // No answer was read: the library's answer text is not set.
         fault("cannot connect to port " + std::to_string(port) +
-              (r == NEWSNNTP_ERROR_SSL ? " (TLS failed)" : "") + serverAnswer(nntp_));
+              (r == NEWSNNTP_ERROR_SSL ? " (TLS failed)" : ""));
         return false;
     }
     if (config_.security == Security::tls) {
@@ -74,7 +75,8 @@ bool NewsFetcher::connect(const Login& login) {
         if (r == NEWSNNTP_WARNING_REQUEST_AUTHORIZATION_PASSWORD)
             r = newsnntp_authinfo_password(nntp_, login.password.c_str());
         if (r != NEWSNNTP_NO_ERROR) {
-            fault("login as " + login.user + " refused" + serverAnswer(nntp_));
+            fault("login as " + login.user + " refused" +
+                  (r == NEWSNNTP_ERROR_STREAM ? "" : serverAnswer(nntp_)));
             return false;
         }
     }
@@ -117,7 +119,7 @@ bool NewsFetcher::fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool
     newsnntp_group_info* info = nullptr;
     int r = newsnntp_group(nntp_, group.c_str(), &info);
     auto broken = [&] {
-        stopReason_ = "the connection broke off in " + group + serverAnswer(nntp_);
+        stopReason_ = "the connection broke off in " + group;
         return false;
     };
     if (r == NEWSNNTP_ERROR_STREAM) return broken();

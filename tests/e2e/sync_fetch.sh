@@ -126,11 +126,14 @@ proxy_pid=
 sed -i "s/^port = $(cat "$work/proxy-port")$/port = $NNTP_PORT/" "$work/cfg/sync.conf"
 
 # The news server stopped: the mail still comes, the newsrc stays.
+inn_pid=$(cat "$SERVERS_DIR/inn/run/innd.pid")
 as_news /usr/lib/news/bin/ctlinnd -s shutdown e2e
+for _ in $(seq 100); do kill -0 "$inn_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$inn_pid" 2>/dev/null && fail "INN did not stop"
 printf 'From: Cy <cy@example.org>\nSubject: Third mail\n\nWith the news server down.\n' | add_mail
 sync_fetch 1
 [ "$(unzip -p "$work/download/NEWS0003.ZIP" AREAS | cut -f2)" = Email ] ||
-    fail "the mail of a fetch with the news server down is not in a packet of its own"
+    fail "the mail of a fetch with the news server down is not in a packet of its own: $(cat "$work/out")"
 cmp -s "$work/cfg/newsrc" "$work/newsrc.before" || fail "the newsrc changed with the server down"
 
 keys Escape
