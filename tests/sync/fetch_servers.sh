@@ -12,6 +12,28 @@ proxy_pid=
 trap '[ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null; servers_down; rm -rf "$d"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$d/out" ] && { echo "--- output ---"; cat "$d/out"; }; exit 1; }
 
+# The command line: a fault is named on one line with the hint, status 2.
+while IFS='|' read -r args status first; do
+    # shellcheck disable=SC2086
+    "$sync" $args >"$d/out" 2>"$d/err"
+    got=$?
+    [ "$got" = "$status" ] || fail "'$args': exit status $got, expected $status"
+    if [ "$status" = 2 ]; then
+        [ "$(sed -n 1p "$d/err")" = "$first" ] && [ "$(sed -n 2p "$d/err")" = "Try 'kelvara-sync --help'." ] &&
+            [ "$(wc -l <"$d/err")" = 2 ] || fail "'$args': $(cat "$d/err")"
+    else
+        [ "$(sed -n 1p "$d/out")" = "$first" ] || fail "'$args': $(cat "$d/out")"
+    fi
+done <<'CASES'
+--bogus fetch|2|kelvara-sync: unknown option '--bogus'
+-q fetch|2|kelvara-sync: unknown option '-q'
+fetch --config|2|kelvara-sync: option '--config' needs a value
+|2|kelvara-sync: no command given (fetch)
+pull|2|kelvara-sync: unknown command 'pull'
+--help|0|Usage: kelvara-sync [OPTION]... fetch
+--version|0|kelvara-sync (Kelvara Offline Mail Reader) 1.00
+CASES
+
 servers_up || fail "the servers did not start"
 mail_extra= news_extra="first-fetch = 3" make_setups "$d" "$prepare"
 
