@@ -1,7 +1,7 @@
 #include "sync/DownloadDir.h"
 
-#include "app/AppPalette.h"
 #include "app/SetupRecord.h"
+#include "ui/Palette.h"
 
 #include <cerrno>
 #include <climits>
@@ -26,14 +26,17 @@ std::optional<std::string> downloadDirectory(const std::string& setupPath, std::
                 " (start kelvara once to make it, or name one with --setup)";
         return std::nullopt;
     }
-    std::stringstream bytes;
-    bytes << in.rdbuf();
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string bytes = text.str();
     SetupRecord record{};
-    // Only the record is wanted; the palette just has to have the size the program's has.
-    TPalette palette(std::string(appPaletteSize, '\0'));
+    // Only the record is wanted. The palette stands before it, as many entries as the length
+    // byte after the 35-byte signature says: a palette of that size finds the record where it
+    // was written.
+    size_t entries = bytes.size() > 35 ? static_cast<uint8_t>(bytes[35]) : 0;
+    TPalette palette(std::string(entries, '\0'));
     int16_t areaIndex = 0, msgIndex = 0;
-    if (readSetupBytes(bytes.str(), record, palette, areaIndex, msgIndex) !=
-        SetupReadResult::accepted) {
+    if (readSetupBytes(bytes, record, palette, areaIndex, msgIndex) != SetupReadResult::accepted) {
         error = setupPath + " is not a Kelvara setup file";
         return std::nullopt;
     }
