@@ -50,4 +50,5 @@ elif [ "${1:-}" = --sample ] || { [ ! -f "$scratch/work/KELVARA.DAT" ] &&
     cp "$sample" "$scratch/download/SAMPLE.ZIP"
 fi
 cd "$scratch"
-exec ./kelvara
+# Named, so that a KELVARA_SETUP of yours does not take its place.
+exec ./kelvara --setup KELVARA.CFG

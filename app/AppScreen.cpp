@@ -1,11 +1,11 @@
 // The program's menu bar, status line and desktop.
-#include "Commands.h"
-#include "DeskTop.h"
-#include "HintStatusLine.h"
-#include "Keys.h"
-#include "Menu.h"
-#include "MyDeskTop.h"
-#include "ReaderApp.h"
+#include "app/ReaderApp.h"
+#include "frame/Commands.h"
+#include "frame/HintStatusLine.h"
+#include "frame/ReaderDeskTop.h"
+#include "ui/DeskTop.h"
+#include "ui/Keys.h"
+#include "ui/Menu.h"
 
 namespace {
 TStatusItem& helpItem() {
@@ -89,5 +89,5 @@ TMenuBar* TReaderApp::initMenuBar(TRect r) {
 TDeskTop* TReaderApp::initDeskTop(TRect r) {
     r.a.y++;
     r.b.y--;
-    return new TMyDeskTop(r);
+    return new TReaderDeskTop(r);
 }

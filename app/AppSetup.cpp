@@ -1,15 +1,22 @@
 // The setup file and the setup dialogs on the application: its palette in use, its reading
-// position, the global setup record and the setup path beside the program.
-#include "ReaderApp.h"
-#include "SetupDialogs.h"
-#include "SetupRecord.h"
+// position, the global setup record and the setup path chosen at start.
+#include "app/ReaderApp.h"
+#include "frame/SetupDialogs.h"
+#include "store/SetupRecord.h"
+#include "ui/DeskTop.h"
 
 SetupStore setupStoreOf(TReaderApp& app) {
     return SetupStore{setupPath, setup, app.getPalette(), app.areaIndex, app.msgIndex};
 }
 
 bool loadSetup(TReaderApp& app) {
-    return loadSetup(setupStoreOf(app));
+    if (!loadSetup(setupStoreOf(app))) return false;
+    // Everything on the screen is drawn again in the loaded colours.
+    if (TProgram::deskTop) {
+        TProgram::deskTop->hide();
+        TProgram::deskTop->show();
+    }
+    return true;
 }
 
 void setDefaults(TReaderApp& app) {

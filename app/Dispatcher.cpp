@@ -1,15 +1,17 @@
 // The command dispatcher: menu commands and hot keys become the program's operations.
-#include "Commands.h"
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "DosShell.h"
-#include "Keys.h"
-#include "LaterOperations.h"
-#include "MsgBox.h"
-#include "PacketStateCommands.h"
-#include "ReaderApp.h"
-#include "SetupDialogs.h"
-#include "StatusWindows.h"
+#include "app/Operations.h"
+#include "app/PacketStateCommands.h"
+#include "app/ReaderApp.h"
+#include "frame/Commands.h"
+#include "frame/SetupDialogs.h"
+#include "frame/StatusWindows.h"
+#include "programs/DosShell.h"
+#include "reading/KillLists.h"
+#include "reading/ReadingSession.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/Keys.h"
+#include "ui/MsgBox.h"
 
 namespace {
 void readNews(TReaderApp& app) {

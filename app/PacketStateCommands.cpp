@@ -1,12 +1,12 @@
-#include "PacketStateCommands.h"
+#include "app/PacketStateCommands.h"
 
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "Filename.h"
-#include "ReaderApp.h"
-#include "Screen.h"
-#include "SetupRecord.h"
-#include "StatusWindows.h"
+#include "app/ReaderApp.h"
+#include "frame/PacketNameView.h"
+#include "frame/StatusWindows.h"
+#include "store/SetupRecord.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/platform/Screen.h"
 
 namespace {
 TPacketState currentState(const TReaderApp& app) {
@@ -25,9 +25,9 @@ void takeState(TReaderApp& app, const TPacketState& state) {
 
 bool loadPacketState(TReaderApp& app) {
     TPacketState state = currentState(app);
-    int result = loadPacketState(setup.paths.workDir, state);
+    const bool loaded = loadPacketState(setup.paths.workDir, state);
     takeState(app, state);
-    return result == 1;
+    return loaded;
 }
 
 void savePacketState(TReaderApp& app) {

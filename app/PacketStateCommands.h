@@ -2,7 +2,7 @@
 // reading position and packet name, and the Restore Indexes command with its status window.
 #pragma once
 
-#include "PacketState.h"
+#include "store/PacketState.h"
 
 class TReaderApp;
 

@@ -1,22 +1,26 @@
-#include "ReaderApp.h"
+#include "app/ReaderApp.h"
 
-#include "AppPalette.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "Filename.h"
-#include "HelpFile.h"
-#include "HelpWindow.h"
-#include "Menu.h"
-#include "MsgBox.h"
-#include "Screen.h"
-#include "SetupRecord.h"
-#include "StatusLine.h"
-#include "StoreConnection.h"
+#include "frame/Commands.h"
+#include "frame/MenuBars.h"
+#include "frame/PacketNameView.h"
+#include "frame/ReaderPalette.h"
+#include "frame/StoreConnection.h"
+#include "replies/ReplyPacket.h"
+#include "store/AreaList.h"
+#include "store/MessageOrder.h"
+#include "store/SetupRecord.h"
+#include "ui/DeskTop.h"
+#include "ui/HelpFile.h"
+#include "ui/HelpWindow.h"
+#include "ui/Menu.h"
+#include "ui/MsgBox.h"
+#include "ui/StatusLine.h"
+#include "ui/platform/Screen.h"
 
 TReaderApp::TReaderApp() : TProgInit(&initStatusLine, &initMenuBar, &initDeskTop) {
     setMessageBoxHelpCtx(hcMessageBox);
     TRect r = static_cast<TView*>(menuBar)->getBounds();
-    packetNameView = new TFilename(TRect(r.b.x - 14, r.a.y, r.b.x, r.a.y + 1));
+    packetNameView = new TPacketNameView(TRect(r.b.x - 14, r.a.y, r.b.x, r.a.y + 1));
     packetNameView->growMode = gfGrowLoX | gfGrowHiX;
     insert(packetNameView);
     theApp = this;
@@ -55,7 +59,7 @@ void TReaderApp::getEvent(TEvent& event) {
     if (event.what == evCommand && event.message.command == cmHelp && !helpOpen_) {
         helpOpen_ = true;
         auto* file = new THelpFile();
-        if (!file->open(helpPath())) {
+        if (!file->open(helpPath)) {
             delete file;
             messageBox("Could not open help file", mfError | mfOKButton);
         } else {

@@ -2,14 +2,13 @@
 // commands and hot keys into the program's operations, and owns the program-wide state.
 #pragma once
 
-#include "Program.h"
+#include "ui/Program.h"
 
 #include <cstdint>
 #include <string>
 
-class TFilename;
 class TMenuBar;
-class TAreaCollection;
+struct SetupStore;
 
 class TReaderApp : public TApplication {
   public:
@@ -33,17 +32,16 @@ class TReaderApp : public TApplication {
     bool helpOpen_ = false;
 };
 
-// Program-wide state.
+// The application object while it runs.
 extern TReaderApp* theApp;
-extern TFilename* packetNameView;
-extern TMenuBar* spareMenuBar;
-extern TAreaCollection* areaList; // the area list of the open packet, while a command works on it
-extern bool repliesChanged;
-extern int16_t sortKey;  // 0 date, 1 author, 2 subject
-extern int16_t readMode; // 0 the packet, 1 the folders, 2 the replies
 
-// The setup file's path (beside the program), and the help file's.
-extern std::string setupPath;
-std::string helpPath();
-// The directory of the running executable, ending in '/'.
-std::string programDirectory();
+// The setup file on the application: the global record, the palette in use, the application's
+// reading position and the global setup path.
+SetupStore setupStoreOf(TReaderApp& app);
+bool loadSetup(TReaderApp& app);
+void setDefaults(TReaderApp& app);
+bool saveSetup(TReaderApp& app);
+// The Setup menu's dialogs on the application's setup.
+void editDirectories(TReaderApp& app);
+void editMessageOptions(TReaderApp& app);
+void editColours(TReaderApp& app);

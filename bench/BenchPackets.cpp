@@ -1,8 +1,8 @@
-#include "BenchPackets.h"
+#include "bench/BenchPackets.h"
 
-#include "AreaList.h"
-#include "FileSignature.h"
-#include "SampleContent.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "tools/soupgen/SampleContent.h"
 
 #include <cstdio>
 

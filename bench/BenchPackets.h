@@ -2,7 +2,7 @@
 // (soupgen), so that headers and bodies look like real news and mail.
 #pragma once
 
-#include "SoupWriter.h"
+#include "tools/soupgen/SoupWriter.h"
 
 #include <cstddef>
 #include <cstdint>

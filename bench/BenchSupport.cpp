@@ -1,6 +1,6 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "ChildProcess.h"
+#include "sys/ChildProcess.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,12 +5,12 @@
 // Usage: bench_indexing [--scratch DIR] [--quick]
 // (The program runs itself as a child, "--child-packet DIR" and "--child-area MSG IDX KIND", to
 // measure the peak memory of one indexing run alone.)
-#include "AreaList.h"
-#include "BenchPackets.h"
-#include "BenchSupport.h"
-#include "Indexer.h"
-#include "SampleContent.h"
-#include "SoupWriter.h"
+#include "bench/BenchPackets.h"
+#include "bench/BenchSupport.h"
+#include "store/AreaList.h"
+#include "store/Indexer.h"
+#include "tools/soupgen/SampleContent.h"
+#include "tools/soupgen/SoupWriter.h"
 
 #include <algorithm>
 #include <cstdio>

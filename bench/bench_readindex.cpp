@@ -5,18 +5,18 @@
 // the sorted collection, same-day messages in reverse file order included.
 //
 // Usage: bench_readindex [--scratch DIR] [--quick] [--verify-size N] [benchmark options]
-#include "AreaList.h"
-#include "BenchPackets.h"
-#include "BenchSupport.h"
-#include "FileSignature.h"
-#include "IndexReader.h"
-#include "Indexer.h"
-#include "KillMatch.h"
-#include "MessageOrder.h"
-#include "MsgList.h"
-#include "PickList.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "bench/BenchPackets.h"
+#include "bench/BenchSupport.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/IndexReader.h"
+#include "store/Indexer.h"
+#include "store/KillMatch.h"
+#include "store/MessageOrder.h"
+#include "store/MsgList.h"
+#include "store/PickList.h"
+#include "store/SetupRecord.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,14 +5,14 @@
 // buffer), and the busy indicator must be stepped often enough to move at its full rate.
 //
 // Usage: bench_search [--scratch DIR] [--quick]
-#include "AreaList.h"
-#include "BenchPackets.h"
-#include "BenchSupport.h"
-#include "FileSignature.h"
-#include "IndexReader.h"
-#include "Indexer.h"
-#include "MessageSearch.h"
-#include "MsgList.h"
+#include "bench/BenchPackets.h"
+#include "bench/BenchSupport.h"
+#include "reading/MessageSearch.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/IndexReader.h"
+#include "store/Indexer.h"
+#include "store/MsgList.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,9 +128,10 @@ int main(int argc, char** argv) {
                 "file: %s (no copy of the file)\n",
                 worstGrowth, bench::megabytes(bytes).c_str(), worstGrowth < 1024 ? "PASS" : "FAIL");
     const double ticksPerSecond = static_cast<double>(count) / messagesPerTick / slowest;
-    std::printf("  Busy indicator: a tick every %.0f messages is %.0f ticks a second in the slowest "
-                "search; it moves at most %.0f times a second: %s\n",
-                messagesPerTick, ticksPerSecond, indicatorStepsPerSecond,
-                ticksPerSecond >= indicatorStepsPerSecond ? "PASS" : "FAIL");
+    std::printf(
+        "  Busy indicator: a tick every %.0f messages is %.0f ticks a second in the slowest "
+        "search; it moves at most %.0f times a second: %s\n",
+        messagesPerTick, ticksPerSecond, indicatorStepsPerSecond,
+        ticksPerSecond >= indicatorStepsPerSecond ? "PASS" : "FAIL");
     return 0;
 }

@@ -1,7 +1,7 @@
-#include "ChildLaunch.h"
+#include "launcher/ChildLaunch.h"
 
-#include "MemoryImage.h"
-#include "SwapFile.h"
+#include "launcher/MemoryImage.h"
+#include "launcher/SwapFile.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "CommandTail.h"
+#include "launcher/CommandTail.h"
 
 namespace {
 

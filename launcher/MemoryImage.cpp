@@ -1,4 +1,4 @@
-#include "MemoryImage.h"
+#include "launcher/MemoryImage.h"
 
 #include <cerrno>
 #include <fcntl.h>

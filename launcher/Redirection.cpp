@@ -1,4 +1,4 @@
-#include "Redirection.h"
+#include "launcher/Redirection.h"
 
 namespace {
 

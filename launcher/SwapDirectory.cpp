@@ -1,4 +1,4 @@
-#include "SwapDirectory.h"
+#include "launcher/SwapDirectory.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
-#include "SwapExec.h"
+#include "launcher/SwapExec.h"
 
-#include "ChildLaunch.h"
-#include "CommandTail.h"
-#include "FindProgram.h"
-#include "MemoryImage.h"
-#include "Redirection.h"
-#include "SwapDirectory.h"
-#include "SwapFile.h"
+#include "launcher/ChildLaunch.h"
+#include "launcher/CommandTail.h"
+#include "launcher/MemoryImage.h"
+#include "launcher/Redirection.h"
+#include "launcher/SwapDirectory.h"
+#include "launcher/SwapFile.h"
+#include "sys/FindProgram.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "SwapFile.h"
+#include "launcher/SwapFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,14 +1,15 @@
-#include "AreaDialog.h"
+#include "reading/AreaDialog.h"
 
-#include "AreaList.h"
-#include "CommandKey.h"
-#include "Commands.h"
-#include "FullScreenLayout.h"
-#include "Keys.h"
-#include "Marks.h"
-#include "PacketState.h"
-#include "ScrollBar.h"
-#include "SessionHooks.h"
+#include "frame/Commands.h"
+#include "reading/CommandKey.h"
+#include "reading/FullScreenLayout.h"
+#include "replies/ComposeReply.h"
+#include "replies/UqwkCommands.h"
+#include "store/AreaList.h"
+#include "store/Marks.h"
+#include "store/PacketState.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 TAreaListViewer::TAreaListViewer(const TRect& bounds, TScrollBar* aVScrollBar,
                                  TAreaCollection& anAreas)

@@ -2,8 +2,8 @@
 // count; opens, marks read or unread, or passes over the focused area. TAreaListViewer is its list.
 #pragma once
 
-#include "Dialog.h"
-#include "ListViewer.h"
+#include "ui/Dialog.h"
+#include "ui/ListViewer.h"
 
 #include <cstdint>
 

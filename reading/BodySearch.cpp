@@ -1,8 +1,8 @@
-#include "BodySearch.h"
+#include "reading/BodySearch.h"
 
-#include "AreaList.h"
-#include "FindNoCase.h"
-#include "MsgBox.h"
+#include "store/AreaList.h"
+#include "sys/NoCase.h"
+#include "ui/MsgBox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,8 +35,9 @@ TBodySearch::TBodySearch(const TSearchKeys& keys) {
             ++end;
         // A group without words never matches a body.
         if (end > i) {
-            Group g{NoCaseFinder(keys[i]), {keys.begin() + static_cast<long>(i) + 1,
-                                            keys.begin() + static_cast<long>(end)}};
+            Group g{
+                NoCaseFinder(keys[i]),
+                {keys.begin() + static_cast<long>(i) + 1, keys.begin() + static_cast<long>(end)}};
             lookahead_ = std::max(lookahead_, g.rest.empty() ? keys[i].size()
                                                              : std::max(keys[i].size(), hitSpan));
             groups_.push_back(std::move(g));

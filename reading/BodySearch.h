@@ -3,8 +3,8 @@
 // start with it. The whole body is searched, window by window through one small buffer.
 #pragma once
 
-#include "NoCaseFinder.h"
-#include "SearchKeys.h"
+#include "reading/SearchKeys.h"
+#include "sys/NoCase.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "CommandKey.h"
+#include "reading/CommandKey.h"
 
 CommandKey::CommandKey(const TEvent& event) {
     if (event.what == evCommand)

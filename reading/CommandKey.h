@@ -2,7 +2,7 @@
 // action of the area chooser, the message list and the message window has both.
 #pragma once
 
-#include "Event.h"
+#include "ui/Event.h"
 
 #include <cstdint>
 

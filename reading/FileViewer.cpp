@@ -1,10 +1,10 @@
-#include "FileViewer.h"
+#include "reading/FileViewer.h"
 
-#include "DrawBuffer.h"
-#include "Memory.h"
-#include "MsgBox.h"
-#include "ScreenCell.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/DrawBuffer.h"
+#include "ui/Memory.h"
+#include "ui/MsgBox.h"
+#include "ui/platform/ScreenCell.h"
 
 #include <algorithm>
 #include <cerrno>

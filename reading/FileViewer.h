@@ -2,7 +2,7 @@
 // made; lines longer than 256 bytes continue as further lines, so nothing is lost.
 #pragma once
 
-#include "Scroller.h"
+#include "ui/Scroller.h"
 
 #include <cstdio>
 #include <string>

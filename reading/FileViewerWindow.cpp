@@ -1,9 +1,9 @@
-#include "FileViewerWindow.h"
+#include "reading/FileViewerWindow.h"
 
-#include "DeskTop.h"
-#include "FileViewer.h"
-#include "Program.h"
-#include "ScrollBar.h"
+#include "reading/FileViewer.h"
+#include "ui/DeskTop.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
 
 namespace {
 // The numbers of file viewer windows, one after the other; only 1 to 9 show in the frame.

@@ -2,7 +2,7 @@
 // scroll bars that take the keyboard. Several can be open at once, each on its own.
 #pragma once
 
-#include "Window.h"
+#include "ui/Window.h"
 
 #include <string>
 

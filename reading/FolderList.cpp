@@ -1,16 +1,17 @@
-#include "FolderList.h"
+#include "reading/FolderList.h"
 
-#include "AtomicFile.h"
-#include "CaseFile.h"
-#include "DeskTop.h"
-#include "FileDialog.h"
-#include "FileInDir.h"
-#include "FileOps.h"
-#include "Indexer.h"
-#include "Memory.h"
-#include "MsgBox.h"
-#include "Program.h"
-#include "SetupRecord.h"
+#include "store/FileOps.h"
+#include "store/Indexer.h"
+#include "store/SetupRecord.h"
+#include "sys/AtomicFile.h"
+#include "sys/CaseFile.h"
+#include "sys/FileInDir.h"
+#include "sys/WholeFile.h"
+#include "ui/DeskTop.h"
+#include "ui/FileDialog.h"
+#include "ui/Memory.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -187,9 +188,8 @@ ccIndex TFolderList::insertText(std::string name) {
 
 void TFolderList::loadList() {
     freeAll();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) return;
     std::string_view rest(bytes);
     while (readItem(rest) && !lowMemory()) {}
 }

@@ -3,7 +3,7 @@
 // the Save dialog's folder line. Each folder's messages are in NNNNNNN.MSG of that directory.
 #pragma once
 
-#include "PickList.h"
+#include "store/PickList.h"
 
 #include <string>
 

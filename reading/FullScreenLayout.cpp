@@ -1,9 +1,9 @@
-#include "FullScreenLayout.h"
+#include "reading/FullScreenLayout.h"
 
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "Program.h"
-#include "ScrollBar.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
 
 TRect readingDialogBounds() {
     return TProgram::deskTop ? TProgram::deskTop->getExtent() : TRect(0, 0, 80, 23);

@@ -2,7 +2,7 @@
 // beside a scroll bar down the right inside edge.
 #pragma once
 
-#include "Geometry.h"
+#include "ui/Geometry.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "HeaderText.h"
+#include "reading/HeaderText.h"
 
-#include "ScreenCell.h"
+#include "ui/platform/ScreenCell.h"
 
 THeaderText::THeaderText(const TRect& bounds, std::string_view aText, uint16_t aColorPair)
     : TStaticText(bounds, aText), colorPair(aColorPair) {}

@@ -2,7 +2,7 @@
 // the two colours of its pair (low byte normal, high byte the '~' parts), both window entries.
 #pragma once
 
-#include "StaticText.h"
+#include "ui/StaticText.h"
 
 #include <cstdint>
 

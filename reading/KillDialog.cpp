@@ -1,7 +1,7 @@
-#include "KillDialog.h"
+#include "reading/KillDialog.h"
 
-#include "Button.h"
-#include "Commands.h"
+#include "frame/Commands.h"
+#include "ui/Button.h"
 
 TKillDialog::TKillDialog() : TDialog(TRect(20, 9, 60, 14), "Kill Message By:") {
     options |= ofCentered;

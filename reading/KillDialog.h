@@ -2,7 +2,7 @@
 // on a kill list. Ends with cmYes (Subject), cmNo (From) or cmCancel.
 #pragma once
 
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
 class TKillDialog : public TDialog {
   public:

@@ -1,11 +1,11 @@
-#include "KillListDialog.h"
+#include "reading/KillListDialog.h"
 
-#include "Button.h"
-#include "Commands.h"
-#include "InputLine.h"
-#include "Label.h"
-#include "PickButton.h"
-#include "TextCut.h"
+#include "frame/Commands.h"
+#include "frame/PickButton.h"
+#include "sys/TextCut.h"
+#include "ui/Button.h"
+#include "ui/InputLine.h"
+#include "ui/Label.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // button that opens the whole list (Add, Edit, Delete).
 #pragma once
 
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
 #include <cstdint>
 #include <string>

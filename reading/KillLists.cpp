@@ -1,8 +1,8 @@
-#include "KillLists.h"
+#include "reading/KillLists.h"
 
-#include "KillMatch.h"
-#include "PickList.h"
-#include "SetupRecord.h"
+#include "store/KillMatch.h"
+#include "store/PickList.h"
+#include "store/SetupRecord.h"
 
 void loadKillLists() {
     releaseKillLists();

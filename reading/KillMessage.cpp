@@ -1,15 +1,16 @@
 // The message window's Kill command.
-#include "AreaList.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "HeaderWords.h"
-#include "KillDialog.h"
-#include "KillListDialog.h"
-#include "KillLists.h"
-#include "KillMatch.h"
-#include "LaterActions.h"
-#include "MsgWindow.h"
-#include "Program.h"
+#include "reading/KillMessage.h"
+
+#include "frame/Commands.h"
+#include "reading/KillDialog.h"
+#include "reading/KillListDialog.h"
+#include "reading/KillLists.h"
+#include "reading/MsgWindow.h"
+#include "store/AreaList.h"
+#include "store/HeaderWords.h"
+#include "store/KillMatch.h"
+#include "ui/DeskTop.h"
+#include "ui/Program.h"
 
 namespace {
 void editAndAdd(const std::string& title, const std::string& label, TPickList* list,

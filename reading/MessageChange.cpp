@@ -1,20 +1,21 @@
-#include "MessageChange.h"
+#include "reading/MessageChange.h"
 
-#include "AreaList.h"
-#include "CaseFile.h"
-#include "FileInDir.h"
-#include "FileOps.h"
-#include "Filename.h"
-#include "Indexer.h"
-#include "MessageRewrite.h"
-#include "MsgBox.h"
-#include "PacketState.h"
-#include "Program.h"
-#include "ReaderApp.h"
-#include "ReadingSession.h"
-#include "RunEditor.h"
-#include "SetupRecord.h"
-#include "StoreReporter.h"
+#include "frame/PacketNameView.h"
+#include "programs/RunEditor.h"
+#include "reading/ReadingSession.h"
+#include "replies/ReplyPacket.h"
+#include "store/AreaList.h"
+#include "store/FileOps.h"
+#include "store/Indexer.h"
+#include "store/MessageRewrite.h"
+#include "store/PacketState.h"
+#include "store/SetupRecord.h"
+#include "store/StoreReporter.h"
+#include "sys/CaseFile.h"
+#include "sys/FileInDir.h"
+#include "sys/WholeFile.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -78,13 +79,6 @@ bool readBytes(const std::string& path, int64_t offset, int64_t length, std::str
     return in.gcount() == length;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
-
 // The area after a change: its new count, and the files that keep counts up to date.
 void areaChanged(TAreaCollection& areas, ccIndex areaIndex, long count) {
     TAreaEntry& area = *areas.entry(areaIndex);
@@ -99,7 +93,7 @@ void areaChanged(TAreaCollection& areas, ccIndex areaIndex, long count) {
         const std::string path = findFileNoCase(fileInDir("KELVARA.DAT", setup.paths.workDir));
         std::string bytes;
         TAreaCollection stored;
-        if (readFile(path, bytes)) readPacketState(bytes, path, state, stored);
+        if (readWholeFile(path, bytes)) readPacketState(bytes, path, state, stored);
         savePacketState(setup.paths.workDir, state);
     }
 }
@@ -134,28 +128,30 @@ char areaKind(const std::string& msgPath, int16_t mode, const std::string& workD
     return '\0';
 }
 
-int deleteMessage(TAreaCollection& areas, ccIndex areaIndex, TIndexEntry& entry) {
-    if (!askYes("Are you sure you want to delete the message selected?")) return -1;
+MessageChange deleteMessage(TAreaCollection& areas, ccIndex areaIndex, TIndexEntry& entry) {
+    if (!askYes("Are you sure you want to delete the message selected?"))
+        return MessageChange::declined;
     storeOpenAreaMarks();
     TAreaFiles files;
-    if (!areaFiles(areas, areaIndex, files)) return 0;
+    if (!areaFiles(areas, areaIndex, files)) return MessageChange::failed;
     std::optional<TSplice> splice = spliceOf(files, entry, std::nullopt);
-    if (!splice) return 0;
+    if (!splice) return MessageChange::failed;
     long count = applySplice(files, *splice, ChangeReport::deleting);
-    if (count < 0) return 0;
+    if (count < 0) return MessageChange::failed;
     areaChanged(areas, areaIndex, count);
-    return 1;
+    return MessageChange::done;
 }
 
-int editMessage(TAreaCollection& areas, ccIndex areaIndex, TIndexEntry& entry) {
-    if (!askYes("Are you sure you want to edit the message selected?")) return -1;
+MessageChange editMessage(TAreaCollection& areas, ccIndex areaIndex, TIndexEntry& entry) {
+    if (!askYes("Are you sure you want to edit the message selected?"))
+        return MessageChange::declined;
     TempFile temp;
     {
         std::string name = "tempXXXXXX";
         int fd = ::mkstemp(name.data()); // O_CREAT | O_EXCL: never a file of another run
         if (fd < 0) {
             messageBox("Unable to create a temporary file to edit message", mfError | mfOKButton);
-            return 0;
+            return MessageChange::failed;
         }
         temp.path = name;
         std::string original;
@@ -163,7 +159,7 @@ int editMessage(TAreaCollection& areas, ccIndex areaIndex, TIndexEntry& entry) {
         if (!readBytes(msgPath, entry.offset, entry.lengthValue(), original)) {
             ::close(fd);
             reportFile("Unable to open %s\n%s", msgPath);
-            return 0;
+            return MessageChange::failed;
         }
         // Lines go to the editor with the line ends of this system, as the file holds them.
         bool ok = true;
@@ -176,29 +172,29 @@ int editMessage(TAreaCollection& areas, ccIndex areaIndex, TIndexEntry& entry) {
         if (::close(fd) != 0) ok = false;
         if (!ok) {
             reportFile("Unable to write to %s\n%s", temp.path);
-            return 0;
+            return MessageChange::failed;
         }
         storeOpenAreaMarks();
         auto* app = dynamic_cast<TApplication*>(TProgram::application);
-        if (!app || !runEditor(*app, temp.path)) return 0;
+        if (!app || !runEditor(*app, temp.path)) return MessageChange::failed;
         crlfToLf(temp.path);
         stripCtrlZ(temp.path);
         std::string text;
-        if (!readFile(temp.path, text)) {
+        if (!readWholeFile(temp.path, text)) {
             reportFile("Unable to open %s\n%s", temp.path);
-            return 0;
+            return MessageChange::failed;
         }
         // Left as it was: nothing to change.
-        if (text == original) return 1;
+        if (text == original) return MessageChange::done;
 
         TAreaFiles files;
-        if (!areaFiles(areas, areaIndex, files)) return 0;
+        if (!areaFiles(areas, areaIndex, files)) return MessageChange::failed;
         std::optional<TSplice> splice = spliceOf(files, entry, text);
-        if (!splice) return 0;
+        if (!splice) return MessageChange::failed;
         long count = applySplice(files, *splice, ChangeReport::editing);
-        if (count < 0) return 0;
+        if (count < 0) return MessageChange::failed;
         entry.setLength(std::to_string(text.size()));
         areaChanged(areas, areaIndex, count);
     }
-    return 1;
+    return MessageChange::done;
 }

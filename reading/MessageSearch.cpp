@@ -1,8 +1,8 @@
-#include "MessageSearch.h"
+#include "reading/MessageSearch.h"
 
-#include "AreaList.h"
-#include "CaseFile.h"
-#include "MsgBox.h"
+#include "store/AreaList.h"
+#include "sys/CaseFile.h"
+#include "ui/MsgBox.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,9 +3,9 @@
 // the dialog, the status window and the matches.
 #pragma once
 
-#include "BodySearch.h"
-#include "SearchDialog.h"
-#include "SearchKeys.h"
+#include "reading/BodySearch.h"
+#include "reading/SearchDialog.h"
+#include "reading/SearchKeys.h"
 
 #include <memory>
 #include <optional>

@@ -1,14 +1,14 @@
-#include "MsgListDialog.h"
+#include "reading/MsgListDialog.h"
 
-#include "AreaList.h"
-#include "CommandKey.h"
-#include "Commands.h"
-#include "FullScreenLayout.h"
-#include "Keys.h"
-#include "KillMatch.h"
-#include "MessageLine.h"
-#include "MsgList.h"
-#include "ScrollBar.h"
+#include "frame/Commands.h"
+#include "reading/CommandKey.h"
+#include "reading/FullScreenLayout.h"
+#include "reading/MessageLine.h"
+#include "store/AreaList.h"
+#include "store/KillMatch.h"
+#include "store/MsgList.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 #include <algorithm>
 

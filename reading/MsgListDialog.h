@@ -3,14 +3,15 @@
 // by whole screens.
 #pragma once
 
-#include "Dialog.h"
-#include "ListViewer.h"
+#include "ui/Dialog.h"
+#include "ui/ListViewer.h"
 
 #include <string>
 
 class TMsgCollection;
 
-// The end codes of the message list.
+// The end codes of the message list; listNotShown when a list had nothing to show.
+constexpr uint16_t listNotShown = 0;
 constexpr uint16_t listOpen = 10;  // open the focused message (Enter, double click)
 constexpr uint16_t listLeave = 11; // leave the area (Esc, close)
 constexpr uint16_t listOpenPending =

@@ -1,14 +1,14 @@
-#include "MsgViewer.h"
+#include "reading/MsgViewer.h"
 
-#include "AreaList.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "Keys.h"
-#include "LaterActions.h"
-#include "MsgBox.h"
-#include "MsgLines.h"
-#include "Program.h"
-#include "ScrollBar.h"
+#include "frame/Commands.h"
+#include "reading/SaveOrPrint.h"
+#include "store/AreaList.h"
+#include "store/MsgLines.h"
+#include "ui/DeskTop.h"
+#include "ui/Keys.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // the signature, the marked block and the search hit), with paging by Space and block marking.
 #pragma once
 
-#include "Scroller.h"
+#include "ui/Scroller.h"
 
 #include <memory>
 #include <string>

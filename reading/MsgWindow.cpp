@@ -1,20 +1,23 @@
-#include "MsgWindow.h"
+#include "reading/MsgWindow.h"
 
-#include "AreaList.h"
-#include "CommandKey.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "FormatText.h"
-#include "FullScreenLayout.h"
-#include "HeaderText.h"
-#include "HeaderWords.h"
-#include "Keys.h"
-#include "LaterActions.h"
-#include "MsgLines.h"
-#include "MsgViewer.h"
-#include "Program.h"
-#include "ScrollBar.h"
-#include "TextCut.h"
+#include "frame/Commands.h"
+#include "reading/CommandKey.h"
+#include "reading/FullScreenLayout.h"
+#include "reading/HeaderText.h"
+#include "reading/KillMessage.h"
+#include "reading/MsgViewer.h"
+#include "reading/SaveMessage.h"
+#include "reading/SaveOrPrint.h"
+#include "replies/ComposeReply.h"
+#include "store/AreaList.h"
+#include "store/HeaderWords.h"
+#include "store/MsgLines.h"
+#include "sys/TextCut.h"
+#include "ui/DeskTop.h"
+#include "ui/FormatText.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
 
 #include <algorithm>
 
@@ -102,9 +105,8 @@ void TMsgWindow::layoutHeader() {
     const bool wide = size.x > narrowWidth;
     const int fromEnd = wide ? right - linesPart : std::min(65, right);
     if (fromView) {
-        const std::string from =
-            headerValue(headerFrom(*viewer->lines, *entry), size.x, TMsgLines::fromSize,
-                        fromRoomLess);
+        const std::string from = headerValue(headerFrom(*viewer->lines, *entry), size.x,
+                                             TMsgLines::fromSize, fromRoomLess);
         fromView->text = "~From:~ " + padText(from, wide ? size.x - fromRoomLess : 58);
     }
     if (subjectView)

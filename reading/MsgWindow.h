@@ -2,7 +2,7 @@
 // lead to the next or previous message or back to the list, or save, print, reply and kill.
 #pragma once
 
-#include "Window.h"
+#include "ui/Window.h"
 
 #include <string>
 

@@ -1,37 +1,44 @@
-#include "ReadingSession.h"
+#include "reading/ReadingSession.h"
 
-#include "AreaDialog.h"
-#include "AreaList.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "FileInDir.h"
-#include "Filename.h"
-#include "FullScreenLayout.h"
-#include "IndexReader.h"
-#include "Indexer.h"
-#include "Marks.h"
-#include "Menu.h"
-#include "MessageChange.h"
-#include "MsgBox.h"
-#include "MsgList.h"
-#include "MsgListDialog.h"
-#include "MsgWindow.h"
-#include "PacketState.h"
-#include "Program.h"
-#include "ReaderApp.h"
-#include "Screen.h"
-#include "ReplyArchive.h"
-#include "ReplyPickLists.h"
-#include "SessionHooks.h"
-#include "SetupRecord.h"
-#include "SortDialog.h"
-#include "StatusWindows.h"
+#include "exchange/ReplyArchive.h"
+#include "frame/Commands.h"
+#include "frame/PacketNameView.h"
+#include "frame/StatusWindows.h"
+#include "reading/AreaDialog.h"
+#include "reading/FullScreenLayout.h"
+#include "reading/MessageChange.h"
+#include "reading/MsgListDialog.h"
+#include "reading/MsgWindow.h"
+#include "reading/SearchMessages.h"
+#include "reading/SessionPicklists.h"
+#include "reading/SortDialog.h"
+#include "replies/ReplyPickLists.h"
+#include "replies/UqwkCommands.h"
+#include "store/AreaList.h"
+#include "store/IndexReader.h"
+#include "store/Indexer.h"
+#include "store/Marks.h"
+#include "store/MsgList.h"
+#include "store/PacketState.h"
+#include "store/SetupRecord.h"
+#include "sys/FileInDir.h"
+#include "ui/DeskTop.h"
+#include "ui/Menu.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
+#include "ui/platform/Screen.h"
 
-#include "CaseFile.h"
+#include "frame/MenuBars.h"
+#include "replies/ReplyPacket.h"
+#include "sys/CaseFile.h"
+#include "sys/TextCut.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <unistd.h>
 #include <vector>
+
+int16_t readMode = readPacket;
 
 namespace {
 // The reading position is kept in 16 bits; an area longer than that resumes at its last place
@@ -39,7 +46,6 @@ namespace {
 int16_t storedPosition(int index) {
     return static_cast<int16_t>(std::clamp(index, 0, static_cast<int>(INT16_MAX)));
 }
-
 
 // The whole title of a message list is at most this many bytes.
 constexpr size_t listTitleSize = 70;
@@ -54,16 +60,6 @@ const TAreaEntry& areaAt(const TAreaCollection& areas, int index) {
 
 bool readable(const TAreaCollection& areas, int index) {
     return areaReadable(areaAt(areas, index));
-}
-
-// 'text' cut to at most 'size' bytes, without splitting a UTF-8 character.
-std::string cutText(std::string text, size_t size) {
-    if (text.size() <= size) return text;
-    size_t end = size;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-    return text;
 }
 
 void setBackgroundVisible(bool visible) {
@@ -191,13 +187,13 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
         }
         case listDelete:
         case listEdit: {
-            int done = code == listDelete ? deleteMessage(areas, areaIndex, entry)
-                                          : editMessage(areas, areaIndex, entry);
-            if (done == -1) {
+            MessageChange done = code == listDelete ? deleteMessage(areas, areaIndex, entry)
+                                                    : editMessage(areas, areaIndex, entry);
+            if (done == MessageChange::declined) {
                 code = listOpen;
             } else {
                 result.code = code;
-                result.changeResult = done;
+                result.changed = done == MessageChange::done;
                 result.changedOffset = entry.offset;
                 leave = true;
             }
@@ -338,8 +334,7 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
                 lastListCode = r.code;
                 // A delete or an edit stored the marks before it changed the files, and moved
                 // them with their messages: the list in memory belongs to the old file.
-                const bool changed =
-                    (r.code == listDelete || r.code == listEdit) && r.changeResult == 1;
+                const bool changed = (r.code == listDelete || r.code == listEdit) && r.changed;
                 if (!changed) writeMarks(bookmarkPath, list, run);
             }
         }
@@ -364,7 +359,10 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
 
 void readStored(TReadingPosition position) {
     TAreaCollection areas(30, 100);
-    if (TProgram::application && TProgram::deskTop) {
+    // Without a folder list there is nothing to index, and nothing to report but that.
+    const bool haveFolders =
+        ::access(findFileNoCase(fileInDir("AREAS", setup.paths.foldersDir)).c_str(), F_OK) == 0;
+    if (haveFolders && TProgram::application && TProgram::deskTop) {
         auto* window =
             static_cast<TDialog*>(TProgram::application->validView(makeIndexingWindow()));
         if (window) {

@@ -2,6 +2,8 @@
 // from it, the read marks written back when an area is left, and Read Stored over the folders.
 #pragma once
 
+#include "reading/MsgListDialog.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,10 +19,12 @@ struct TReadingPosition {
 
 // How the message list of an area was left.
 struct TAreaResult {
-    int code = 11; // the list's end code: 11 left, 15 deleted, 16 edited, 17 new sort order
-    // For 15 and 16: the delete's or the edit's result (0 failed, 1 done) and the file position
-    // of the message it worked on.
-    int changeResult = 0;
+    // The list's end code (listLeave, listDelete, listEdit or listSort of MsgListDialog.h), or
+    // listNotShown.
+    uint16_t code = listLeave;
+    // For listDelete and listEdit: whether the change was made, and the file position of the
+    // message it worked on.
+    bool changed = false;
     int64_t changedOffset = -1;
 };
 
@@ -45,3 +49,9 @@ void storeOpenAreaMarks();
 // The bookmark file of a session over the given source (0 the packet, 1 the folders, 2 the
 // replies).
 std::string sessionBookmarkPath(int16_t mode);
+
+// What the reading session reads: the packet, the folders or the reply packet.
+constexpr int16_t readPacket = 0;
+constexpr int16_t readFolders = 1;
+constexpr int16_t readReplies = 2;
+extern int16_t readMode;

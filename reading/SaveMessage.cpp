@@ -1,22 +1,22 @@
-#include "SaveMessage.h"
+#include "reading/SaveMessage.h"
 
-#include "AreaList.h"
-#include "Button.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "FolderList.h"
-#include "InputLine.h"
-#include "Label.h"
-#include "LaterActions.h"
-#include "MsgBox.h"
-#include "MsgLines.h"
-#include "MsgViewer.h"
-#include "MsgWindow.h"
-#include "PickButton.h"
-#include "Program.h"
-#include "SaveOrPrint.h"
-#include "SetupRecord.h"
-#include "StatusWindows.h"
+#include "frame/Commands.h"
+#include "frame/PickButton.h"
+#include "frame/StatusWindows.h"
+#include "reading/FolderList.h"
+#include "reading/MsgViewer.h"
+#include "reading/MsgWindow.h"
+#include "reading/SaveOrPrint.h"
+#include "store/AreaList.h"
+#include "store/MsgLines.h"
+#include "store/SetupRecord.h"
+#include "sys/WholeFile.h"
+#include "ui/Button.h"
+#include "ui/DeskTop.h"
+#include "ui/InputLine.h"
+#include "ui/Label.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,19 +32,6 @@ char lastFolderName[81] = {};
 namespace {
 constexpr int folderNameBytes = sizeof lastFolderName;
 
-bool writeAll(int fd, const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        data += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
 } // namespace
 
 TSaveDialog::TSaveDialog(TFolderList* folders) : TDialog(TRect(15, 4, 65, 19), "Save Message") {
@@ -78,16 +65,16 @@ std::string offeredFolderName(const std::string& title, TFolderList& folders) {
     return std::string(lastFolderName, strnlen(lastFolderName, sizeof lastFolderName));
 }
 
-int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
+bool appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
     if (!viewer.lines || !viewer.lines->entry) {
         errno = EINVAL;
-        return 0;
+        return false;
     }
     const std::string& msgPath = viewer.lines->path;
     const int64_t offset = viewer.lines->entry->offset;
     const int64_t length = viewer.lines->entry->lengthValue();
     int out = ::open(folderPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (out < 0) return 0;
+    if (out < 0) return false;
     int in = ::open(msgPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         int err = errno;
@@ -95,7 +82,7 @@ int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
         messageBox(mfError | mfOKButton, "Unable to open %s\n%s", msgPath.c_str(),
                    std::strerror(err));
         errno = err;
-        return 0;
+        return false;
     }
     struct stat st {};
     bool ok = ::fstat(out, &st) == 0;
@@ -115,7 +102,7 @@ int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
         static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
     if (ok)
         ok = ::lseek(out, 0, SEEK_END) == before &&
-             writeAll(out, reinterpret_cast<const char*>(head), 4);
+             writeAll(out, std::string_view(reinterpret_cast<const char*>(head), 4));
     for (int64_t done = 0; ok && done < length;) {
         size_t n =
             static_cast<size_t>(std::min<int64_t>(length - done, static_cast<int64_t>(size)));
@@ -126,7 +113,7 @@ int appendToFolder(TMsgViewer& viewer, const std::string& folderPath) {
             ok = false;
             break;
         }
-        ok = writeAll(out, buf.get(), static_cast<size_t>(r));
+        ok = writeAll(out, std::string_view(buf.get(), static_cast<size_t>(r)));
         done += r;
     }
     if (ok && ::fsync(out) != 0) ok = false;

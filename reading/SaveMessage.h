@@ -2,7 +2,7 @@
 // folder picklist, saving into a folder (appendToFolder) or, through saveOrPrint, to a file.
 #pragma once
 
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
 #include <string>
 
@@ -29,6 +29,10 @@ class TSaveDialog : public TDialog {
 std::string offeredFolderName(const std::string& title, TFolderList& folders);
 
 // Appends the message shown in the viewer to the folder file: a 4-byte length (most significant
-// byte first), then the message byte for byte. 1 done; 0 failed with errno telling why (a
+// byte first), then the message byte for byte. False when it failed, errno telling why (a
 // message file that cannot be opened is reported) and the folder file cut back as it was.
-int appendToFolder(TMsgViewer& viewer, const std::string& folderPath);
+bool appendToFolder(TMsgViewer& viewer, const std::string& folderPath);
+
+// The Save command of the message window: the Save dialog, saving into a folder or, through
+// saveOrPrint, to a file.
+void saveMessage(TMsgWindow& window);

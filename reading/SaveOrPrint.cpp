@@ -1,18 +1,17 @@
-#include "SaveOrPrint.h"
+#include "reading/SaveOrPrint.h"
 
-#include "Commands.h"
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "FileDialog.h"
-#include "FileOps.h"
-#include "LaterActions.h"
-#include "MsgBox.h"
-#include "MsgLines.h"
-#include "MsgViewer.h"
-#include "PrintSpooler.h"
-#include "Program.h"
-#include "Screen.h"
-#include "StatusWindows.h"
+#include "frame/Commands.h"
+#include "frame/StatusWindows.h"
+#include "reading/MsgViewer.h"
+#include "store/FileOps.h"
+#include "store/MsgLines.h"
+#include "sys/PrintSpooler.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/FileDialog.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
+#include "ui/platform/Screen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -179,29 +178,29 @@ void closeStatusWindow(TDialog* window, const TimeOfDay& since) {
     window->close();
 }
 
-int saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset, int64_t length,
-                bool print) {
-    if (!TProgram::application || !TProgram::deskTop) return 0;
+bool saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset, int64_t length,
+                 bool print) {
+    if (!TProgram::application || !TProgram::deskTop) return false;
     char here[4096];
     const bool haveHere = ::getcwd(here, sizeof here) != nullptr;
     auto* dialog = static_cast<TFileDialog*>(TProgram::application->validView(
         new TFileDialog("*.TXT", "Save Message", "~S~ave message as", fdOKButton, saveHistory)));
-    if (!dialog) return 0;
+    if (!dialog) return false;
     dialog->helpCtx = hcSaveFile;
-    auto finish = [&](int result) {
+    auto finish = [&](bool result) {
         destroy(dialog);
         if (haveHere) changeDir(here);
         return result;
     };
     std::string name = "PRN";
     if (!print) {
-        if (TProgram::deskTop->execView(dialog) == cmCancel) return finish(0);
+        if (TProgram::deskTop->execView(dialog) == cmCancel) return finish(false);
         dialog->getFileName(name);
     }
 
     TimeOfDay since;
     TDialog* status = showStatusWindow(print ? makePrintingWindow() : makeSavingWindow(), since);
-    if (!status) return finish(0);
+    if (!status) return finish(false);
 
     bool ok = false;
     std::string error;
@@ -248,5 +247,5 @@ int saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset, 
     if (!ok)
         messageBox(mfError | mfOKButton, "Unable to save to %s\n%s", name.c_str(), error.c_str());
     closeStatusWindow(status, since);
-    return finish(ok ? 1 : 0);
+    return finish(ok);
 }

@@ -1,11 +1,11 @@
-#include "SearchDialog.h"
+#include "reading/SearchDialog.h"
 
-#include "Button.h"
-#include "Commands.h"
-#include "InputLine.h"
-#include "Label.h"
-#include "PickButton.h"
-#include "TextCut.h"
+#include "frame/Commands.h"
+#include "frame/PickButton.h"
+#include "sys/TextCut.h"
+#include "ui/Button.h"
+#include "ui/InputLine.h"
+#include "ui/Label.h"
 
 #include <cstring>
 
@@ -39,8 +39,8 @@ TSearchDialog::TSearchDialog(TPickList* textList, TPickList* subjectList, TPickL
     : TDialog(TRect(9, 6, 71, 17), "Search Messages") {
     options |= ofCentered;
     flags &= ~wfMove;
-    TInputLine* first = addKeyLine(*this, 2, "Text key(s):", 15, textList, hcSearchText,
-                                   hcSearchTextPick);
+    TInputLine* first =
+        addKeyLine(*this, 2, "Text key(s):", 15, textList, hcSearchText, hcSearchTextPick);
     addKeyLine(*this, 4, "Subject:", 11, subjectList, hcSearchSubject, hcSearchSubjectPick);
     addKeyLine(*this, 6, "Author:", 10, authorList, hcSearchAuthor, hcSearchAuthorPick);
     auto* cancel = new TButton(TRect(30, 8, 40, 10), "Cancel", cmCancel, bfNormal);

@@ -2,7 +2,7 @@
 // picklist button of its own list.
 #pragma once
 
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
 #include <cstdint>
 #include <string>

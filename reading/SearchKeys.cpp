@@ -1,8 +1,8 @@
-#include "SearchKeys.h"
+#include "reading/SearchKeys.h"
 
-#include "FindNoCase.h"
-#include "HeaderWords.h"
-#include "MsgBox.h"
+#include "store/HeaderWords.h"
+#include "sys/NoCase.h"
+#include "ui/MsgBox.h"
 
 namespace {
 bool rawFieldMatches(std::string_view value, const TSearchKeys& keys) {

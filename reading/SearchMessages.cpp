@@ -1,20 +1,20 @@
 // The message list's Find: the "Search Messages" dialog, the search with its status window, and
 // the list of matches.
-#include "AreaList.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "MessageSearch.h"
-#include "MsgBox.h"
-#include "MsgList.h"
-#include "PickList.h"
-#include "Program.h"
-#include "Screen.h"
-#include "SearchDialog.h"
-#include "SessionHooks.h"
-#include "SessionPicklists.h"
-#include "SetupRecord.h"
-#include "Spinner.h"
-#include "StatusWindows.h"
+#include "frame/Commands.h"
+#include "frame/Spinner.h"
+#include "frame/StatusWindows.h"
+#include "reading/MessageSearch.h"
+#include "reading/ReadingSession.h"
+#include "reading/SearchDialog.h"
+#include "reading/SessionPicklists.h"
+#include "store/AreaList.h"
+#include "store/MsgList.h"
+#include "store/PickList.h"
+#include "store/SetupRecord.h"
+#include "ui/DeskTop.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
+#include "ui/platform/Screen.h"
 
 #include <memory>
 
@@ -43,14 +43,13 @@ TPickList* listOrOwn(TPickList* list, std::unique_ptr<TPickList>& own, int k) {
 TAreaResult searchMessages(int areaIndex, TAreaCollection& areas, TMsgCollection& list,
                            const std::string& msgPath) {
     TAreaResult result;
-    result.code = 0;
+    result.code = listNotShown;
     if (!TProgram::application || !TProgram::deskTop) return result;
 
     std::unique_ptr<TPickList> own[3];
-    auto* dialog = static_cast<TSearchDialog*>(TProgram::application->validView(
-        new TSearchDialog(listOrOwn(searchTextList, own[0], 1),
-                          listOrOwn(searchSubjectList, own[1], 2),
-                          listOrOwn(searchAuthorList, own[2], 3))));
+    auto* dialog = static_cast<TSearchDialog*>(TProgram::application->validView(new TSearchDialog(
+        listOrOwn(searchTextList, own[0], 1), listOrOwn(searchSubjectList, own[1], 2),
+        listOrOwn(searchAuthorList, own[2], 3))));
     if (!dialog) return result;
     dialog->setRecord(lastSearch);
     const uint16_t end = TProgram::deskTop->execView(dialog);

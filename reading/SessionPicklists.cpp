@@ -1,10 +1,9 @@
-#include "SessionPicklists.h"
+#include "reading/SessionPicklists.h"
 
-#include "FolderList.h"
-#include "KillLists.h"
-#include "PickList.h"
-#include "SessionHooks.h"
-#include "SetupRecord.h"
+#include "reading/FolderList.h"
+#include "reading/KillLists.h"
+#include "store/PickList.h"
+#include "store/SetupRecord.h"
 
 TPickList* searchTextList = nullptr;
 TPickList* searchSubjectList = nullptr;

@@ -11,3 +11,8 @@ extern TPickList* searchAuthorList;
 
 void loadSearchPicklists();
 void freeSearchPicklists();
+
+// Every picklist of a reading session (search keys, kill lists, the folder list): loaded when
+// a session starts, freed when it ends.
+void loadSessionPicklists();
+void freeSessionPicklists();

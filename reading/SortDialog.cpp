@@ -1,13 +1,13 @@
-#include "SortDialog.h"
+#include "reading/SortDialog.h"
 
-#include "Button.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "Label.h"
-#include "Program.h"
-#include "RadioButtons.h"
-#include "ReaderApp.h"
+#include "frame/Commands.h"
+#include "store/MessageOrder.h"
+#include "ui/Button.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/Label.h"
+#include "ui/Program.h"
+#include "ui/RadioButtons.h"
 
 TDialog* makeSortDialog() {
     auto* d = new TDialog(TRect(21, 7, 59, 15), "Sort Messages");

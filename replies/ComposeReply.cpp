@@ -1,22 +1,21 @@
-#include "ComposeReply.h"
+#include "replies/ComposeReply.h"
 
-#include "AreaList.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "LaterActions.h"
-#include "MsgBox.h"
-#include "MsgLines.h"
-#include "Program.h"
-#include "ReplyDialogs.h"
-#include "ReplyPacket.h"
-#include "ReplyPickLists.h"
-#include "ReplyRules.h"
-#include "ReplyTempFile.h"
-#include "RunEditor.h"
-#include "SessionHooks.h"
-#include "SetupRecord.h"
-#include "TextCut.h"
+#include "frame/Commands.h"
+#include "programs/RunEditor.h"
+#include "replies/ReplyDialogs.h"
+#include "replies/ReplyPacket.h"
+#include "replies/ReplyPickLists.h"
+#include "replies/ReplyRules.h"
+#include "replies/ReplyTempFile.h"
+#include "store/AreaList.h"
+#include "store/MsgLines.h"
+#include "store/SetupRecord.h"
+#include "sys/TextCut.h"
+#include "sys/WholeFile.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -62,17 +61,6 @@ int askAndStore(TApplication& app, const std::string& newsgroups, const std::str
 
 TApplication* application() {
     return dynamic_cast<TApplication*>(TProgram::application);
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 class TApplication;
 class TMsgLines;
+struct TAreaEntry;
 
 // The editor on the temporary file, then, when the user saved a text, the header dialog of the
 // kind (0 news, 1 mail) filled with the prepared Newsgroups or To and Subject, then the entry in
@@ -20,5 +21,8 @@ void composeAndStore(TApplication& app, const std::string& newsgroups, const std
 // A new article to the area of a chooser line ("%5d %s": the name from its seventh character).
 void newNewsMessage(TApplication& app, std::string_view chooserLine);
 
-// The whole reply to a message (declared for the message window in LaterActions.h):
-// void replyToMessage(TMsgLines& message);
+// The whole reply to a message being read: Reply Options, then the message composed and stored.
+void replyToMessage(TMsgLines& message);
+
+// The area chooser's Enter Msg: a new message addressed to the area.
+void enterNewMessage(const TAreaEntry& area);

@@ -1,17 +1,17 @@
-#include "ReplyDialogs.h"
+#include "replies/ReplyDialogs.h"
 
-#include "Button.h"
-#include "Commands.h"
-#include "Dialog.h"
-#include "InputLine.h"
-#include "Label.h"
-#include "PickButton.h"
-#include "RadioButtons.h"
+#include "frame/Commands.h"
+#include "frame/PickButton.h"
+#include "ui/Button.h"
+#include "ui/Dialog.h"
+#include "ui/InputLine.h"
+#include "ui/Label.h"
+#include "ui/RadioButtons.h"
 
 namespace {
 
-TInputLine* addField(TDialog* d, int labelEnd, int inputEnd, int row, const char* label,
-                     int length, uint16_t help) {
+TInputLine* addField(TDialog* d, int labelEnd, int inputEnd, int row, const char* label, int length,
+                     uint16_t help) {
     auto* input = new TInputLine(TRect(labelEnd, row, inputEnd, row + 1), length);
     input->helpCtx = help;
     d->insert(new TLabel(TRect(3, row, labelEnd, row + 1), label, input));

@@ -1,12 +1,11 @@
-#include "ReplyPacket.h"
+#include "replies/ReplyPacket.h"
 
-#include "AtomicFile.h"
-#include "CaseFile.h"
-#include "ChildProcess.h"
-#include "FileInDir.h"
-#include "MsgBox.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "store/SetupRecord.h"
+#include "sys/AtomicFile.h"
+#include "sys/CaseFile.h"
+#include "sys/ChildProcess.h"
+#include "sys/FileInDir.h"
+#include "ui/MsgBox.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,6 +14,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+bool repliesChanged = false;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // entry, a 4-byte big-endian length and the message, and is either there whole or not at all.
 #pragma once
 
-#include "ReplyRecords.h"
+#include "replies/ReplyRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -66,3 +66,6 @@ EditedText cleanEditedText(std::string bytes);
 // The signature file KELVARA.SIG of the work directory: normalised on disk (CR LF to LF, a final
 // Ctrl-Z removed, through a whole-file rewrite) and returned; empty when there is none.
 std::string signatureText();
+
+// Set when the reply packet changed since it was last packed into the reply archive.
+extern bool repliesChanged;

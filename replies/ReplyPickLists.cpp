@@ -1,8 +1,8 @@
-#include "ReplyPickLists.h"
+#include "replies/ReplyPickLists.h"
 
-#include "PickList.h"
-#include "ReplyRecords.h"
-#include "SetupRecord.h"
+#include "replies/ReplyRecords.h"
+#include "store/PickList.h"
+#include "store/SetupRecord.h"
 
 TPickList* addressPickList = nullptr;
 TPickList* groupPickList = nullptr;

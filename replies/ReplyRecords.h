@@ -2,7 +2,7 @@
 // NUL-terminated text, in the order of the dialog's input lines.
 #pragma once
 
-#include "TextCut.h"
+#include "sys/TextCut.h"
 
 #include <cstring>
 #include <string>

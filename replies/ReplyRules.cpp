@@ -1,10 +1,10 @@
-#include "ReplyRules.h"
+#include "replies/ReplyRules.h"
 
-#include "AreaList.h"
-#include "DisplayName.h"
-#include "HeaderWords.h"
-#include "MsgLines.h"
-#include "TextCut.h"
+#include "store/AreaList.h"
+#include "store/DisplayName.h"
+#include "store/HeaderWords.h"
+#include "store/MsgLines.h"
+#include "sys/TextCut.h"
 
 #include <cctype>
 
@@ -15,14 +15,17 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 }
 
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     return s;
 }
 
 // The value of a header line: from the second character after the name's colon.
 std::string valueAfter(std::string_view line, std::string_view name) {
-    return line.size() > name.size() + 1 ? std::string(line.substr(name.size() + 1)) : std::string();
+    return line.size() > name.size() + 1 ? std::string(line.substr(name.size() + 1))
+                                         : std::string();
 }
 
 // The first UTF-8 character of a word.
@@ -52,7 +55,8 @@ AnsweredHeaders answeredHeaders(const TMsgLines& message) {
 std::string replySubject(std::string_view subject) {
     for (size_t i = 0; i + 3 <= 6 && i + 3 <= subject.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(subject[i])) == 'r' &&
-            std::tolower(static_cast<unsigned char>(subject[i + 1])) == 'e' && subject[i + 2] == ':')
+            std::tolower(static_cast<unsigned char>(subject[i + 1])) == 'e' &&
+            subject[i + 2] == ':')
             return cutText(subject, 80);
     }
     return "Re: " + cutText(subject, 76);
@@ -99,7 +103,8 @@ std::string quotePrefix(std::string_view from, std::string_view quoteChars, bool
         const std::string name = authorName(from);
         std::string_view rest = name;
         for (int word = 0; word < 2; ++word) {
-            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+            while (!rest.empty() && rest.front() == ' ')
+                rest.remove_prefix(1);
             if (rest.empty()) break;
             prefix.append(firstCharacter(rest));
             size_t blank = rest.find(' ');

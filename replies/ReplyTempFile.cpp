@@ -1,8 +1,8 @@
-#include "ReplyTempFile.h"
+#include "replies/ReplyTempFile.h"
 
-#include "FileInDir.h"
-#include "ReplyRecords.h"
-#include "SetupRecord.h"
+#include "replies/ReplyRecords.h"
+#include "store/SetupRecord.h"
+#include "sys/FileInDir.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,7 +19,8 @@ int createReplyTempFile(std::string& path) {
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -1;
         int p = 4;
-        while (p >= 0 && name[positions[p]] == 'Z') name[positions[p--]] = 'A';
+        while (p >= 0 && name[positions[p]] == 'Z')
+            name[positions[p--]] = 'A';
         if (p < 0) return -1;
         ++name[positions[p]];
     }

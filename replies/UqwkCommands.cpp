@@ -1,20 +1,19 @@
-#include "UqwkCommands.h"
+#include "replies/UqwkCommands.h"
 
-#include "AreaList.h"
-#include "Button.h"
-#include "Commands.h"
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "History.h"
-#include "HistoryButton.h"
-#include "InputLine.h"
-#include "Label.h"
-#include "Program.h"
-#include "RadioButtons.h"
-#include "ReplyPacket.h"
-#include "SessionHooks.h"
-#include "StaticText.h"
-#include "TextCut.h"
+#include "frame/Commands.h"
+#include "replies/ReplyPacket.h"
+#include "store/AreaList.h"
+#include "sys/TextCut.h"
+#include "ui/Button.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/History.h"
+#include "ui/HistoryButton.h"
+#include "ui/InputLine.h"
+#include "ui/Label.h"
+#include "ui/Program.h"
+#include "ui/RadioButtons.h"
+#include "ui/StaticText.h"
 
 #include <cstring>
 #include <memory>
@@ -72,10 +71,10 @@ TDialog* makeUqwkCommandsDialog() {
     addLine(d, 4, 16, "Un-subscribe", hcUnsubscribe, hcUqwkButtons + 1);
     addLine(d, 5, 12, "Catch-up", hcCatchup, hcUqwkButtons + 2);
     addLine(d, 6, 9, "Shell", hcShellCommand, 0);
-    auto* choice = new TRadioButtons(
-        TRect(4, 9, 24, 12),
-        new TSItem("~N~one",
-                   new TSItem("All ~s~ubscribed", new TSItem("All ~a~vailable", nullptr))));
+    auto* choice =
+        new TRadioButtons(TRect(4, 9, 24, 12),
+                          new TSItem("~N~one", new TSItem("All ~s~ubscribed",
+                                                          new TSItem("All ~a~vailable", nullptr))));
     choice->helpCtx = hcNoList; // the platform adds the item's number
     d->insert(new TLabel(TRect(3, 8, 15, 9), "List Groups", choice));
     d->insert(choice);

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TDialog;
+struct TAreaEntry;
 
 // The orders of one reading session, in the order given.
 struct UqwkOrders {
@@ -41,5 +42,9 @@ std::string uqwkCommandText(const UqwkOrders& orders);
 // or it was written.
 bool writeUqwkCommands(const UqwkOrders& orders);
 
-// The session hooks (declared in SessionHooks.h): startUqwkOrders makes empty lists unless they
-// exist; finishUqwkOrders writes them and frees them.
+// The orders of a reading session: startUqwkOrders makes empty lists unless they exist;
+// finishUqwkOrders writes them and frees them.
+void startUqwkOrders();
+void finishUqwkOrders();
+// The area chooser's Uqwk Cmds: the orders dialog for the area.
+void openUqwkCommands(const TAreaEntry& area);

@@ -1,4 +1,4 @@
-#include "AreaList.h"
+#include "store/AreaList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,3 +80,5 @@ int64_t runOffset(const TAreaCollection& areas, ccIndex area) {
         offset += areaRunLength(*areas.entry(i));
     return offset;
 }
+
+TAreaCollection* areaList = nullptr;

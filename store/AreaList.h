@@ -2,7 +2,7 @@
 // TIndexEntry/TIndexCollection (the messages of one area, as the indexer finds them).
 #pragma once
 
-#include "Collection.h"
+#include "ui/Collection.h"
 
 #include <cstdint>
 #include <string>
@@ -97,3 +97,6 @@ long areaRunLength(const TAreaEntry& area);
 // Where the marks of area 'area' begin in the bookmark file: after the signature and the runs of
 // every area before it.
 int64_t runOffset(const TAreaCollection& areas, ccIndex area);
+
+// The area list of the open packet, while a command works on it.
+extern TAreaCollection* areaList;

@@ -1,4 +1,4 @@
-#include "DateParts.h"
+#include "store/DateParts.h"
 
 namespace {
 // The next blank-separated token of 'text' (runs of blanks count as one), or an empty view.

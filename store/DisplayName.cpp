@@ -1,4 +1,4 @@
-#include "DisplayName.h"
+#include "store/DisplayName.h"
 
 std::string_view displayName(std::string_view from) {
     using sv = std::string_view;

@@ -1,7 +1,7 @@
-#include "FileOps.h"
+#include "store/FileOps.h"
 
-#include "ChildProcess.h"
-#include "StoreReporter.h"
+#include "store/StoreReporter.h"
+#include "sys/ChildProcess.h"
 
 #include <cerrno>
 #include <cstring>
@@ -92,11 +92,11 @@ bool deleteRange(std::FILE* file, int64_t from, int64_t to) {
     return ok;
 }
 
-int copyFile(const std::string& destPath, const std::string& sourcePath, bool append) {
+bool copyFile(const std::string& destPath, const std::string& sourcePath, bool append) {
     std::FILE* src = std::fopen(sourcePath.c_str(), "rb");
     if (!src) {
         reportErrno(("Unable to open " + sourcePath).c_str(), errno);
-        return 0;
+        return false;
     }
     struct stat s {
     }, d{};
@@ -105,13 +105,13 @@ int copyFile(const std::string& destPath, const std::string& sourcePath, bool ap
     if (same && !append) {
         // Opening the destination for writing would empty the source: it already holds it.
         std::fclose(src);
-        return 1;
+        return true;
     }
     std::FILE* dst = std::fopen(destPath.c_str(), append ? "ab" : "wb");
     if (!dst) {
         reportErrno(("Unable to open " + destPath).c_str(), errno);
         std::fclose(src);
-        return 0;
+        return false;
     }
     // Copy what the source held when it was opened, so that appending a file to itself ends.
     int64_t left = same ? static_cast<int64_t>(s.st_size) : INT64_MAX;
@@ -135,18 +135,18 @@ int copyFile(const std::string& destPath, const std::string& sourcePath, bool ap
     return ok ? 1 : 0;
 }
 
-int stripCtrlZ(const std::string& path) {
+bool stripCtrlZ(const std::string& path) {
     Fd f{::open(path.c_str(), O_RDWR | O_CLOEXEC)};
-    if (f.fd < 0) return 0;
+    if (f.fd < 0) return false;
     struct stat st {};
     if (::fstat(f.fd, &st) == 0 && st.st_size > 0) {
         char last = 0;
         // A failed cut leaves the file as it was, which its reader copes with.
         if (readSome(f.fd, &last, 1, st.st_size - 1) == 1 && last == 26 &&
             ::ftruncate(f.fd, st.st_size - 1) != 0)
-            return 1;
+            return true;
     }
-    return 1;
+    return true;
 }
 
 long crlfToLf(const std::string& path) {
@@ -209,10 +209,10 @@ long crlfToLf(const std::string& path) {
     return pieces;
 }
 
-int putLength32(std::FILE* stream, uint32_t value) {
+bool putLength32(std::FILE* stream, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
-        if (std::fputc(static_cast<int>((value >> shift) & 0xFF), stream) == EOF) return 0;
-    return 1;
+        if (std::fputc(static_cast<int>((value >> shift) & 0xFF), stream) == EOF) return false;
+    return true;
 }
 
 void reportWriteFailure(const std::string& path, int err) {
@@ -230,13 +230,13 @@ bool closeWritten(std::FILE* file, const std::string& path, bool ok, int err) {
     return ok;
 }
 
-int changeDir(const std::string& path) {
-    return ::chdir(path.c_str()) == 0 ? 0 : -1;
+bool changeDir(const std::string& path) {
+    return ::chdir(path.c_str()) == 0;
 }
 
-int printerReady() {
+bool printerReady() {
     while (findInPath("lpr").empty())
         if (!storeReporter().report(ReportKind::retry, "Printer error, verify printer online"))
-            return 0;
-    return 1;
+            return false;
+    return true;
 }

@@ -14,20 +14,20 @@
 // the file could not be cut).
 bool deleteRange(std::FILE* file, int64_t from, int64_t to);
 
-// Copies the source to the end of the destination (append) or over it. 1 when the source was
-// read to its end and written whole; 0 otherwise (an open failure is reported).
-int copyFile(const std::string& destPath, const std::string& sourcePath, bool append);
+// Copies the source to the end of the destination (append) or over it. True when the source was
+// read to its end and written whole (an open failure is reported).
+bool copyFile(const std::string& destPath, const std::string& sourcePath, bool append);
 
-// Cuts one final Ctrl-Z (26) off the file. 1, or 0 when the file cannot be opened.
-int stripCtrlZ(const std::string& path);
+// Cuts one final Ctrl-Z (26) off the file. False when the file cannot be opened.
+bool stripCtrlZ(const std::string& path);
 
 // Turns CR LF into LF, in place, reading the file in pieces of at most 256 bytes (a line or a
 // part of a longer one); a pair split between two pieces stays. The number of pieces, 0 when
 // the file cannot be opened.
 long crlfToLf(const std::string& path);
 
-// Writes the value as four bytes, most significant first. 1 written, 0 failed.
-int putLength32(std::FILE* stream, uint32_t value);
+// Writes the value as four bytes, most significant first; false when that failed.
+bool putLength32(std::FILE* stream, uint32_t value);
 
 // Reports "Unable to write to PATH" with the system error text of 'err'.
 void reportWriteFailure(const std::string& path, int err);
@@ -37,9 +37,9 @@ void reportWriteFailure(const std::string& path, int err);
 // reportWriteFailure does; true when there was none.
 bool closeWritten(std::FILE* file, const std::string& path, bool ok, int err);
 
-// Makes 'path' the current directory. 0 done, -1 failed.
-int changeDir(const std::string& path);
+// Makes 'path' the current directory; false when that failed.
+bool changeDir(const std::string& path);
 
 // Whether the print spooler (lpr on PATH) is there; while it is not, asks "Printer error, verify
-// printer online" with OK (try again) and Cancel. 1 ready, 0 the user gave up.
-int printerReady();
+// printer online" with OK (try again) and Cancel. False when the user gave up.
+bool printerReady();

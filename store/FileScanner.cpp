@@ -1,4 +1,4 @@
-#include "FileScanner.h"
+#include "store/FileScanner.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,5 @@
-#include "HeaderWords.h"
+#include "store/HeaderWords.h"
+#include "sys/NoCase.h"
 
 #include <iconv.h>
 
@@ -135,22 +136,11 @@ std::optional<std::string> convertWith(const std::string& charset, const std::st
     return out;
 }
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Mail labelled Latin-1 is nearly always written in Windows-1252, which differs only in the
 // range of C1 controls where it has the quotes and dashes the writer meant.
 std::optional<std::string> toUtf8(const std::string& charset, const std::string& bytes) {
-    if (sameNoCase(charset, "ISO-8859-1") || sameNoCase(charset, "ISO_8859-1") ||
-        sameNoCase(charset, "LATIN1") || sameNoCase(charset, "US-ASCII")) {
+    if (equalNoCase(charset, "ISO-8859-1") || equalNoCase(charset, "ISO_8859-1") ||
+        equalNoCase(charset, "LATIN1") || equalNoCase(charset, "US-ASCII")) {
         if (auto out = convertWith("WINDOWS-1252", bytes)) return out;
     }
     return convertWith(charset, bytes);
@@ -219,7 +209,7 @@ std::string decodeHeaderWords(std::string_view text) {
         for (size_t i = 0; i < run.size();) {
             size_t j = i;
             std::string joined;
-            while (j < run.size() && sameNoCase(run[j].charset, run[i].charset))
+            while (j < run.size() && equalNoCase(run[j].charset, run[i].charset))
                 joined += run[j++].bytes;
             if (auto utf8 = toUtf8(run[i].charset, joined)) {
                 pieces.push_back({i, j - 1, std::move(utf8)});

@@ -1,12 +1,12 @@
-#include "IndexReader.h"
+#include "store/IndexReader.h"
 
-#include "AreaList.h"
-#include "CaseFile.h"
-#include "FileScanner.h"
-#include "Indexer.h"
-#include "KillMatch.h"
-#include "MsgList.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/FileScanner.h"
+#include "store/Indexer.h"
+#include "store/KillMatch.h"
+#include "store/MsgList.h"
+#include "store/StoreReporter.h"
+#include "sys/CaseFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "Indexer.h"
+#include "store/Indexer.h"
 
-#include "AreaList.h"
-#include "CaseFile.h"
-#include "FileOps.h"
-#include "FileScanner.h"
-#include "FileSignature.h"
-#include "MessageParser.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/FileOps.h"
+#include "store/FileScanner.h"
+#include "store/FileSignature.h"
+#include "store/MessageParser.h"
+#include "store/StoreReporter.h"
+#include "sys/CaseFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // message file into its index file, builds the area list and writes a fresh bookmark file.
 #pragma once
 
-#include "FileInDir.h"
+#include "sys/FileInDir.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "KillMatch.h"
+#include "store/KillMatch.h"
 
-#include "HeaderWords.h"
-#include "PickList.h"
+#include "store/HeaderWords.h"
+#include "store/PickList.h"
 
 TPickList* subjectKillList = nullptr;
 TPickList* authorKillList = nullptr;

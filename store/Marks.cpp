@@ -1,10 +1,10 @@
-#include "Marks.h"
+#include "store/Marks.h"
 
-#include "AreaList.h"
-#include "CaseFile.h"
-#include "FileOps.h"
-#include "MsgList.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/FileOps.h"
+#include "store/MsgList.h"
+#include "store/StoreReporter.h"
+#include "sys/CaseFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // whole area read or unread.
 #pragma once
 
-#include "Collection.h"
+#include "ui/Collection.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,10 @@
-#include "MessageOrder.h"
+#include "store/MessageOrder.h"
 
-#include "AreaList.h"
-#include "DateParts.h"
-#include "DisplayName.h"
-#include "KillMatch.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "store/AreaList.h"
+#include "store/DateParts.h"
+#include "store/DisplayName.h"
+#include "store/KillMatch.h"
+#include "store/SetupRecord.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -27,6 +26,8 @@ int sign(int v) {
     return (v > 0) - (v < 0);
 }
 } // namespace
+
+int16_t sortKey = sortBySubject;
 
 TListOrder TListOrder::current() {
     return TListOrder{::sortKey, setup.options.threadingStyle};

@@ -34,3 +34,6 @@ struct TListOrder {
     int compare(const TIndexEntry& existing, const TIndexEntry& added) const;
     bool newBeforeEqual() const { return sortKey == sortByDate; }
 };
+
+// The sort key the user chose last (sortByDate, sortByAuthor or sortBySubject).
+extern int16_t sortKey;

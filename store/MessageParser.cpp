@@ -1,7 +1,7 @@
-#include "MessageParser.h"
+#include "store/MessageParser.h"
 
-#include "AreaList.h"
-#include "FileScanner.h"
+#include "store/AreaList.h"
+#include "store/FileScanner.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "MessageRewrite.h"
+#include "store/MessageRewrite.h"
 
-#include "AreaList.h"
-#include "CaseFile.h"
-#include "FileScanner.h"
-#include "Indexer.h"
-#include "MessageParser.h"
-#include "ReplacementFile.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/FileScanner.h"
+#include "store/Indexer.h"
+#include "store/MessageParser.h"
+#include "store/StoreReporter.h"
+#include "sys/CaseFile.h"
+#include "sys/ReplacementFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "MsgList.h"
+#include "store/MsgList.h"
 
-#include "AreaList.h"
-#include "MessageOrder.h"
+#include "store/AreaList.h"
+#include "store/MessageOrder.h"
 
 #include <algorithm>
 #include <cstdint>

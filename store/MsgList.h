@@ -2,7 +2,7 @@
 // threading style choose (see MessageOrder.h); it owns its TIndexEntry records.
 #pragma once
 
-#include "Collection.h"
+#include "ui/Collection.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "PacketState.h"
+#include "store/PacketState.h"
 
-#include "AreaList.h"
-#include "AtomicFile.h"
-#include "CaseFile.h"
-#include "FileInDir.h"
-#include "FileSignature.h"
-#include "Indexer.h"
-#include "ReaderApp.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/Indexer.h"
+#include "store/StoreReporter.h"
+#include "sys/AtomicFile.h"
+#include "sys/CaseFile.h"
+#include "sys/FileInDir.h"
+#include "sys/WholeFile.h"
 
 #include <cstdio>
 
@@ -44,32 +44,22 @@ bool nextLine(std::string_view& rest, std::string& line) {
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[8192];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, n);
-    std::fclose(f);
-    return true;
-}
 } // namespace
 
-int readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
-                    TAreaCollection& areas) {
+bool readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
+                     TAreaCollection& areas) {
     if (!signatureMatches(bytes.data(), bytes.size()) || bytes.size() < fileSignatureSize) {
         storeError(
             path +
             " file is corrupt or incompatible, select Restore Indexes from News Incoming menu");
-        return 0;
+        return false;
     }
-    if (bytes.size() < headSize) return 0;
+    if (bytes.size() < headSize) return false;
     state.areaIndex = getLE16(bytes, fileSignatureSize);
     state.msgIndex = getLE16(bytes, fileSignatureSize + 2);
     bytes.remove_prefix(headSize);
 
-    if (bytes.size() < nameField) return 0;
+    if (bytes.size() < nameField) return false;
     std::string_view name = bytes.substr(0, nameField);
     size_t end = name.find('\0');
     if (end != std::string_view::npos) {
@@ -78,13 +68,13 @@ int readPacketState(std::string_view bytes, const std::string& path, TPacketStat
     } else {
         // A name too long for the field goes on after it, up to a zero byte.
         end = bytes.find('\0', nameField);
-        if (end == std::string_view::npos) return 0;
+        if (end == std::string_view::npos) return false;
         name = bytes.substr(0, end);
         bytes.remove_prefix(end + 1);
     }
     if (!name.empty()) state.packetName.assign(name);
 
-    int result = 1;
+    bool whole = true;
     std::string title, msgPath, idxPath;
     while (!storeMemoryLow()) {
         if (!nextLine(bytes, title) || !nextLine(bytes, msgPath) || !nextLine(bytes, idxPath))
@@ -93,9 +83,9 @@ int readPacketState(std::string_view bytes, const std::string& path, TPacketStat
     }
     if (storeMemoryLow()) {
         storeError("Couldn't load previous packet data");
-        result = 0;
+        whole = false;
     }
-    return areas.getCount() > 0 ? result : 0;
+    return whole && areas.getCount() > 0;
 }
 
 std::string packetStateBytes(const TPacketState& state, const TAreaCollection* areas) {
@@ -122,25 +112,25 @@ std::string packetStateBytes(const TPacketState& state, const TAreaCollection* a
     return out;
 }
 
-int loadPacketState(const std::string& workDir, TPacketState& state) {
+bool loadPacketState(const std::string& workDir, TPacketState& state) {
     std::string path = stateFilePath(workDir);
     std::string bytes;
-    if (!readWholeFile(path, bytes)) return 0;
+    if (!readWholeFile(path, bytes)) return false;
     freeAreaList();
     areaList = new TAreaCollection(30, 100);
-    int result = readPacketState(bytes, path, state, *areaList);
+    const bool read = readPacketState(bytes, path, state, *areaList);
     // Callers destroy the list only after a successful load, so a failed one keeps none.
-    if (result != 1) freeAreaList();
-    return result;
+    if (!read) freeAreaList();
+    return read;
 }
 
-int savePacketState(const std::string& workDir, const TPacketState& state) {
+bool savePacketState(const std::string& workDir, const TPacketState& state) {
     std::string path = stateFilePath(workDir);
     WriteResult written = writeFileAtomically(path, packetStateBytes(state, areaList));
     std::string why = lastErrorText();
     switch (written) {
     case WriteResult::ok:
-        return 1;
+        return true;
     case WriteResult::createFailed:
         storeError("Couldn't save to " + path + "\n" + why);
         break;
@@ -148,7 +138,7 @@ int savePacketState(const std::string& workDir, const TPacketState& state) {
         storeError("Couldn't write to " + path + "\n" + why);
         break;
     }
-    return 0;
+    return false;
 }
 
 void freeAreaList() {
@@ -156,13 +146,12 @@ void freeAreaList() {
     areaList = nullptr;
 }
 
-const std::string& packetBookmarkPath(std::string_view packetName, const std::string& workDir) {
+std::string packetBookmarkPath(std::string_view packetName, const std::string& workDir) {
     size_t slash = packetName.find_last_of('/');
     std::string_view name =
         slash == std::string_view::npos ? packetName : packetName.substr(slash + 1);
     name = name.substr(0, name.find('.'));
-    bookmarkPath = findFileNoCase(fileInDir(std::string(name) + ".BKM", workDir));
-    return bookmarkPath;
+    return findFileNoCase(fileInDir(std::string(name) + ".BKM", workDir));
 }
 
 int restoreIndexes(const std::string& workDir, const std::string& downloadDir,

@@ -20,10 +20,10 @@ extern std::string bookmarkPath;
 
 // Reads the bytes of a packet state file ('path' names it in messages). The reading position
 // and a packet name that is not empty replace those in 'state'; every area whose three lines
-// are all there is appended to 'areas'. 1 when the head was whole and at least one area was
-// read, else 0. A wrong signature is reported, and so is memory running low.
-int readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
-                    TAreaCollection& areas);
+// are all there is appended to 'areas'. True when the head was whole and at least one area
+// was read. A wrong signature is reported, and so is memory running low.
+bool readPacketState(std::string_view bytes, const std::string& path, TPacketState& state,
+                     TAreaCollection& areas);
 // The bytes of a packet state file for 'state' and the areas (none when 'areas' is null).
 //
 // Layout: the 35-byte signature, areaIndex and msgIndex (16-bit little-endian), the packet name
@@ -32,20 +32,20 @@ int readPacketState(std::string_view bytes, const std::string& path, TPacketStat
 // bytes and goes on up to a zero byte after it; paths are written whole however long.
 std::string packetStateBytes(const TPacketState& state, const TAreaCollection* areas);
 
-// Loads KELVARA.DAT of 'workDir' into a new global area list (areaList) and 'state'. 1 when the
-// file was read and holds at least one area; 0 otherwise, and then there is no area list. A
-// missing file gives 0 without a message.
-int loadPacketState(const std::string& workDir, TPacketState& state);
+// Loads KELVARA.DAT of 'workDir' into a new global area list (areaList) and 'state'. True when
+// the file was read and holds at least one area; otherwise there is no area list. A missing file
+// gives false without a message.
+bool loadPacketState(const std::string& workDir, TPacketState& state);
 // Rewrites KELVARA.DAT of 'workDir' whole from the global area list and 'state', through a new
-// file renamed into place, so that a failed save leaves the previous file. 1 saved; 0 failed
+// file renamed into place, so that a failed save leaves the previous file. False when it failed
 // (reported).
-int savePacketState(const std::string& workDir, const TPacketState& state);
+bool savePacketState(const std::string& workDir, const TPacketState& state);
 // Destroys the global area list.
 void freeAreaList();
 
-// Sets bookmarkPath to the packet's bookmark file: its file name cut at the first '.', with
-// ".BKM", in 'workDir'; an existing file whose name differs only in case is taken.
-const std::string& packetBookmarkPath(std::string_view packetName, const std::string& workDir);
+// The packet's bookmark file: its file name cut at the first '.', with ".BKM", in 'workDir'; an
+// existing file whose name differs only in case is taken.
+std::string packetBookmarkPath(std::string_view packetName, const std::string& workDir);
 
 // The file work of Restore Indexes: indexes AREAS of 'workDir' afresh into a new global area
 // list with "remake.bkm" in 'workDir' as the bookmark file (all marks cleared), names the packet

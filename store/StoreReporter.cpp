@@ -1,6 +1,6 @@
-#include "StoreReporter.h"
+#include "store/StoreReporter.h"
 
-#include "Memory.h"
+#include "ui/Memory.h"
 
 #include <cerrno>
 #include <cstring>

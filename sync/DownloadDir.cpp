@@ -1,22 +1,16 @@
 #include "sync/DownloadDir.h"
 
-#include "app/SetupRecord.h"
-#include "ui/Palette.h"
+#include "store/FileSignature.h"
+#include "store/SetupLocation.h"
+#include "store/SetupRecord.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
-std::string defaultSetupPath() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "KELVARA.CFG";
-    std::string exe(buf, static_cast<size_t>(n));
-    size_t slash = exe.rfind('/');
-    return exe.substr(0, slash + 1) + "KELVARA.CFG";
+std::string kelvaraSetupPath(const std::string& option) {
+    return chooseSetupFile(placesFromEnvironment(option));
 }
 
 std::optional<std::string> downloadDirectory(const std::string& setupPath, std::string& error) {
@@ -29,17 +23,16 @@ std::optional<std::string> downloadDirectory(const std::string& setupPath, std::
     std::stringstream text;
     text << in.rdbuf();
     std::string bytes = text.str();
-    SetupRecord record{};
-    // Only the record is wanted. The palette stands before it, as many entries as the length
-    // byte after the 35-byte signature says: a palette of that size finds the record where it
-    // was written.
-    size_t entries = bytes.size() > 35 ? static_cast<uint8_t>(bytes[35]) : 0;
-    TPalette palette(std::string(entries, '\0'));
-    int16_t areaIndex = 0, msgIndex = 0;
-    if (readSetupBytes(bytes, record, palette, areaIndex, msgIndex) != SetupReadResult::accepted) {
+    // The signature, a length byte and that many palette entries, the reading position (two
+    // 16-bit values), then the directories block.
+    size_t at = fileSignatureSize + 1;
+    if (bytes.size() > fileSignatureSize) at += static_cast<uint8_t>(bytes[fileSignatureSize]);
+    at += 4;
+    if (!signatureMatches(bytes.data(), bytes.size()) || bytes.size() < at + setupPathsSize) {
         error = setupPath + " is not a Kelvara setup file";
         return std::nullopt;
     }
-    return std::string(record.paths.downloadDir,
-                       strnlen(record.paths.downloadDir, sizeof record.paths.downloadDir));
+    SetupPaths paths{};
+    unpackPaths(bytes.data() + at, paths);
+    return std::string(paths.downloadDir, strnlen(paths.downloadDir, sizeof paths.downloadDir));
 }

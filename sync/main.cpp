@@ -19,7 +19,7 @@ constexpr const char* usage =
     "\n"
     "  -c, --config FILE  the sync setup (default $XDG_CONFIG_HOME/kelvara/sync.conf,\n"
     "                     else ~/.config/kelvara/sync.conf)\n"
-    "  -s, --setup FILE   Kelvara's setup file (default KELVARA.CFG beside the program)\n"
+    "  -s, --setup FILE   Kelvara's setup file (default: the one kelvara uses)\n"
     "  -h, --help         this text\n"
     "  -V, --version      the version\n"
     "\n"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (command != "fetch") return badUsage("unknown command '" + command + "'");
     if (optind + 1 < argc) return badUsage(std::string("unexpected '") + argv[optind + 1] + "'");
     if (options.configPath.empty()) options.configPath = defaultConfigPath();
-    if (options.setupPath.empty()) options.setupPath = defaultSetupPath();
+    options.setupPath = kelvaraSetupPath(options.setupPath);
 
     Progress progress(isatty(STDOUT_FILENO) != 0);
     return runFetch(options, progress);

@@ -1,24 +1,11 @@
-#include "AtomicFile.h"
+#include "sys/AtomicFile.h"
+#include "sys/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-} // namespace
 
 WriteResult writeFileAtomically(const std::string& path, std::string_view data) {
     std::string temp = path + ".XXXXXX";

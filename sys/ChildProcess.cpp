@@ -1,4 +1,6 @@
-#include "ChildProcess.h"
+#include "sys/ChildProcess.h"
+
+#include "sys/FindProgram.h"
 
 #include <cerrno>
 #include <csignal>
@@ -136,14 +138,7 @@ std::string findInPath(const std::string& name, const std::string& pathList) {
     if (name.find('/') != std::string::npos) return name;
     bool sawFile = false;
     if (!name.empty()) {
-        size_t start = 0;
-        while (start <= pathList.size()) {
-            size_t end = pathList.find(':', start);
-            if (end == std::string::npos) end = pathList.size();
-            std::string dir = pathList.substr(start, end - start);
-            start = end + 1;
-            if (dir.empty()) continue;
-            if (dir.back() != '/') dir += '/';
+        for (const std::string& dir : pathDirectories(pathList)) {
             std::string candidate = dir + name;
             if (isExecutableFile(candidate, sawFile)) return candidate;
         }

@@ -1,6 +1,6 @@
-#include "PrintSpooler.h"
+#include "sys/PrintSpooler.h"
 
-#include "ChildProcess.h"
+#include "sys/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>

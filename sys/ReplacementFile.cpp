@@ -1,4 +1,4 @@
-#include "ReplacementFile.h"
+#include "sys/ReplacementFile.h"
 
 #include <cerrno>
 #include <cstdlib>

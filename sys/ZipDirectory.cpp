@@ -1,4 +1,4 @@
-#include "ZipDirectory.h"
+#include "sys/ZipDirectory.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,10 @@
-# Sourced by test.sh and start.sh: installs the Debian packages the build and the tests need.
-# kelvara-sync is built on libetpan and OpenSSL; its tests run a private dovecot and INN.
+# Sourced by test.sh and start.sh: installs the Debian packages the build and the tests need
+# (clang-format and python3 check the code's layout, groff the manual page, dpkg-dev finds the
+# Debian package's library dependencies). kelvara-sync is built on libetpan and OpenSSL; its
+# tests run a private dovecot and INN.
 packages=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libgmime-3.0-dev clang libclang-rt-14-dev zip unzip tmux
-          libetpan-dev libssl-dev openssl dovecot-imapd inn2)
+          libbenchmark-dev libgmime-3.0-dev clang clang-format libclang-rt-14-dev zip unzip tmux
+          python3 groff-base dpkg-dev libetpan-dev libssl-dev openssl dovecot-imapd inn2)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,4 +1,4 @@
-#include "AppPalettes.h"
+#include "ui/AppPalettes.h"
 
 namespace {
 // Entries: 1 background, 2-7 menus and status line, 8-15 blue windows, 16-23 cyan windows,

@@ -1,8 +1,8 @@
-#include "Button.h"
+#include "ui/Button.h"
 
-#include "Group.h"
-#include "HotKey.h"
-#include "Keys.h"
+#include "ui/Group.h"
+#include "ui/HotKey.h"
+#include "ui/Keys.h"
 
 namespace {
 // The button's own shadow: lower half block, full block, upper half block (code page 437).

@@ -2,7 +2,7 @@
 // the default button (or the focused one) is pressed by Enter through the cmDefault broadcast.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "CheckBoxes.h"
+#include "ui/CheckBoxes.h"
 
 void TCheckBoxes::draw() {
     drawBox(" [ ] ", 'X');

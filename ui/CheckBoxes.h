@@ -1,7 +1,7 @@
 // TCheckBoxes: a cluster of independent on/off items; bit i of the value is item i.
 #pragma once
 
-#include "Cluster.h"
+#include "ui/Cluster.h"
 
 class TCheckBoxes : public TCluster {
   public:

@@ -1,8 +1,8 @@
-#include "Cluster.h"
+#include "ui/Cluster.h"
 
-#include "Group.h"
-#include "HotKey.h"
-#include "Keys.h"
+#include "ui/Group.h"
+#include "ui/HotKey.h"
+#include "ui/Keys.h"
 
 TCluster::TCluster(const TRect& bounds, TSItem* aStrings) : TView(bounds) {
     options |= ofSelectable | ofFirstClick | ofPreProcess | ofPostProcess;

@@ -2,7 +2,7 @@
 // the base of radio buttons and check boxes. TSItem builds the list of item texts.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 #include <vector>

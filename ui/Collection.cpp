@@ -1,4 +1,4 @@
-#include "Collection.h"
+#include "ui/Collection.h"
 
 #include <algorithm>
 

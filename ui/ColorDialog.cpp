@@ -1,13 +1,13 @@
-#include "ColorDialog.h"
+#include "ui/ColorDialog.h"
 
-#include "Button.h"
-#include "ColorCommands.h"
-#include "ColorDisplay.h"
-#include "ColorLists.h"
-#include "ColorSelector.h"
-#include "Label.h"
-#include "Program.h"
-#include "ScrollBar.h"
+#include "ui/Button.h"
+#include "ui/ColorCommands.h"
+#include "ui/ColorDisplay.h"
+#include "ui/ColorLists.h"
+#include "ui/ColorSelector.h"
+#include "ui/Label.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // groups and items; works on its own copy of the palette and hands it back through getData.
 #pragma once
 
-#include "ColorGroup.h"
-#include "Dialog.h"
+#include "ui/ColorGroup.h"
+#include "ui/Dialog.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "ColorDisplay.h"
+#include "ui/ColorDisplay.h"
 
-#include "ColorCommands.h"
-#include "Group.h"
+#include "ui/ColorCommands.h"
+#include "ui/Group.h"
 
 TColorDisplay::TColorDisplay(const TRect& bounds, std::string_view aText)
     : TView(bounds), text(aText) {

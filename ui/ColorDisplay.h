@@ -2,7 +2,7 @@
 // broadcasts change that attribute in place.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 

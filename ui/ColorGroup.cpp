@@ -1,4 +1,4 @@
-#include "ColorGroup.h"
+#include "ui/ColorGroup.h"
 
 TColorItem& operator+(TColorItem& i1, TColorItem& i2) {
     TColorItem* p = &i1;

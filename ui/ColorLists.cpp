@@ -1,7 +1,7 @@
-#include "ColorLists.h"
+#include "ui/ColorLists.h"
 
-#include "ColorCommands.h"
-#include "Group.h"
+#include "ui/ColorCommands.h"
+#include "ui/Group.h"
 
 namespace {
 template <class T> int chainLength(const T* p) {

@@ -2,8 +2,8 @@
 // items, focusing an item tells the dialog which palette entry to edit.
 #pragma once
 
-#include "ColorGroup.h"
-#include "ListViewer.h"
+#include "ui/ColorGroup.h"
+#include "ui/ListViewer.h"
 
 class TColorGroupList : public TListViewer {
   public:

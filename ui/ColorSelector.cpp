@@ -1,8 +1,8 @@
-#include "ColorSelector.h"
+#include "ui/ColorSelector.h"
 
-#include "ColorCommands.h"
-#include "Group.h"
-#include "Keys.h"
+#include "ui/ColorCommands.h"
+#include "ui/Group.h"
+#include "ui/Keys.h"
 
 namespace {
 constexpr char kSwatch = '\xDB'; // full block

@@ -2,8 +2,8 @@
 // (8 colours) from; TMonoSelector: the attributes a monochrome screen can show, as radio buttons.
 #pragma once
 
-#include "Cluster.h"
-#include "View.h"
+#include "ui/Cluster.h"
+#include "ui/View.h"
 
 // The background grid offers the eight colours of a PC attribute's background without the
 // blink/bright bit, as the classic palettes use; an entry with a bright background shows its

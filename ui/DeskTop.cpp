@@ -1,4 +1,4 @@
-#include "DeskTop.h"
+#include "ui/DeskTop.h"
 
 TBackground::TBackground(const TRect& bounds, char aPattern) : TView(bounds), pattern(aPattern) {
     growMode = gfGrowHiX | gfGrowHiY;

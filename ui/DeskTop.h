@@ -1,7 +1,7 @@
 // The desktop between the menu bar and the status line, and its background pattern.
 #pragma once
 
-#include "Group.h"
+#include "ui/Group.h"
 
 class TBackground : public TView {
   public:

@@ -1,6 +1,6 @@
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
-#include "Keys.h"
+#include "ui/Keys.h"
 
 TDialog::TDialog(const TRect& bounds, const std::string& aTitle)
     : TWindow(bounds, aTitle, wnNoNumber) {

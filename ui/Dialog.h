@@ -2,7 +2,7 @@
 // button, and whose OK/Cancel/Yes/No commands end its modal run.
 #pragma once
 
-#include "Window.h"
+#include "ui/Window.h"
 
 // Dialog palettes (kept in TWindow::palette).
 constexpr short dpBlueDialog = 0;

@@ -1,4 +1,4 @@
-#include "DrawBuffer.h"
+#include "ui/DrawBuffer.h"
 
 namespace {
 constexpr int kMaxWidth = 1024;

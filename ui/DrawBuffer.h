@@ -1,7 +1,7 @@
 // A line of cells that a view fills before it writes it to the screen.
 #pragma once
 
-#include "ScreenCell.h"
+#include "ui/platform/ScreenCell.h"
 
 #include <string_view>
 #include <vector>

@@ -1,7 +1,7 @@
 // Events and the framework's command codes: what the queue delivers to views.
 #pragma once
 
-#include "Geometry.h"
+#include "ui/Geometry.h"
 
 #include <cstdint>
 

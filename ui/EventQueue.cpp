@@ -1,4 +1,4 @@
-#include "EventQueue.h"
+#include "ui/EventQueue.h"
 
 #include <chrono>
 

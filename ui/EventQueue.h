@@ -2,7 +2,7 @@
 // auto-repeat events on a clock that tests can replace.
 #pragma once
 
-#include "Driver.h"
+#include "ui/platform/Driver.h"
 
 #include <cstdint>
 #include <functional>

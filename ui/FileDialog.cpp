@@ -1,16 +1,16 @@
-#include "FileDialog.h"
+#include "ui/FileDialog.h"
 
-#include "Button.h"
-#include "FileInfoPane.h"
-#include "FileInputLine.h"
-#include "FileList.h"
-#include "History.h"
-#include "HistoryButton.h"
-#include "InputLine.h"
-#include "Label.h"
-#include "MsgBox.h"
-#include "ScrollBar.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/Button.h"
+#include "ui/FileInfoPane.h"
+#include "ui/FileInputLine.h"
+#include "ui/FileList.h"
+#include "ui/History.h"
+#include "ui/HistoryButton.h"
+#include "ui/InputLine.h"
+#include "ui/Label.h"
+#include "ui/MsgBox.h"
+#include "ui/ScrollBar.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,7 +3,7 @@
 // pane. It keeps its own directory (absolute) and makes it the process's current directory.
 #pragma once
 
-#include "Dialog.h"
+#include "ui/Dialog.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "FileInfoPane.h"
+#include "ui/FileInfoPane.h"
 
-#include "FileDialog.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/FileDialog.h"
 
 #include <cstdio>
 

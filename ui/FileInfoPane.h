@@ -2,8 +2,8 @@
 // and the name, size and time of the entry the file list focuses.
 #pragma once
 
-#include "FileList.h"
-#include "View.h"
+#include "ui/FileList.h"
+#include "ui/View.h"
 
 #include <string>
 

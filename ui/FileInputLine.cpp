@@ -1,8 +1,8 @@
-#include "FileInputLine.h"
+#include "ui/FileInputLine.h"
 
-#include "FileDialog.h"
-#include "FileList.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/FileDialog.h"
+#include "ui/FileList.h"
 
 TFileInputLine::TFileInputLine(const TRect& bounds, int aMaxLen) : TInputLine(bounds, aMaxLen) {
     eventMask |= evBroadcast;

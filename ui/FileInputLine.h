@@ -2,7 +2,7 @@
 // entry the file list focuses (a directory as "name/wildcard").
 #pragma once
 
-#include "InputLine.h"
+#include "ui/InputLine.h"
 
 class TFileInputLine : public TInputLine {
   public:

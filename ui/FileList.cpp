@@ -1,9 +1,9 @@
-#include "FileList.h"
+#include "ui/FileList.h"
 
-#include "Group.h"
-#include "Keys.h"
-#include "ScrollBar.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/Group.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -2,7 +2,7 @@
 // by its subdirectories; tells its owner which entry has the focus and which one was chosen.
 #pragma once
 
-#include "ListViewer.h"
+#include "ui/ListViewer.h"
 
 #include <cstdint>
 #include <ctime>

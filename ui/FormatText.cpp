@@ -1,4 +1,4 @@
-#include "FormatText.h"
+#include "ui/FormatText.h"
 
 #include <cstdio>
 

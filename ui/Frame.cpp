@@ -1,8 +1,8 @@
-#include "Frame.h"
+#include "ui/Frame.h"
 
-#include "Group.h"
-#include "ScreenCell.h"
-#include "Window.h"
+#include "ui/Group.h"
+#include "ui/Window.h"
+#include "ui/platform/ScreenCell.h"
 
 #include <algorithm>
 #include <string_view>

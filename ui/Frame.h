@@ -2,7 +2,7 @@
 // and zooms its window with the mouse.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 class TFrame : public TView {
   public:

@@ -1,6 +1,6 @@
-#include "Group.h"
+#include "ui/Group.h"
 
-#include "Keys.h"
+#include "ui/Keys.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // them, runs modal views and moves dialog data over them in insertion order.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "HelpCompiler.h"
+#include "ui/HelpCompiler.h"
 
-#include "HelpFile.h"
+#include "ui/HelpFile.h"
 
 #include <algorithm>
 #include <cctype>

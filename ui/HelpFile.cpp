@@ -1,4 +1,4 @@
-#include "HelpFile.h"
+#include "ui/HelpFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // topic of a help context.
 #pragma once
 
-#include "HelpTopic.h"
+#include "ui/HelpTopic.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#include "HelpTopic.h"
+#include "ui/HelpTopic.h"
 
-#include "ScreenCell.h"
+#include "ui/platform/ScreenCell.h"
 
 #include <algorithm>
 

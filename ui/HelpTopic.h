@@ -2,7 +2,7 @@
 // of a given width for a help viewer.
 #pragma once
 
-#include "Geometry.h"
+#include "ui/Geometry.h"
 
 #include <cstdint>
 #include <string>

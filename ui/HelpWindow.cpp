@@ -1,8 +1,8 @@
-#include "HelpWindow.h"
+#include "ui/HelpWindow.h"
 
-#include "Keys.h"
-#include "ScrollBar.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 #include <algorithm>
 

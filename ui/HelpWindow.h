@@ -2,9 +2,9 @@
 // whose cross-references the keyboard and the mouse select and follow.
 #pragma once
 
-#include "HelpFile.h"
-#include "Scroller.h"
-#include "Window.h"
+#include "ui/HelpFile.h"
+#include "ui/Scroller.h"
+#include "ui/Window.h"
 
 class THelpViewer : public TScroller {
   public:

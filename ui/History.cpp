@@ -1,4 +1,4 @@
-#include "History.h"
+#include "ui/History.h"
 
 #include <algorithm>
 #include <deque>

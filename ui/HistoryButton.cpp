@@ -1,11 +1,11 @@
-#include "HistoryButton.h"
+#include "ui/HistoryButton.h"
 
-#include "Group.h"
-#include "History.h"
-#include "HistoryWindow.h"
-#include "InputLine.h"
-#include "Keys.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/Group.h"
+#include "ui/History.h"
+#include "ui/HistoryWindow.h"
+#include "ui/InputLine.h"
+#include "ui/Keys.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // (cmRecordHistory).
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <cstdint>
 #include <string>

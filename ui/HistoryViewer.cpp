@@ -1,9 +1,9 @@
-#include "HistoryViewer.h"
+#include "ui/HistoryViewer.h"
 
-#include "History.h"
-#include "Keys.h"
-#include "ScrollBar.h"
-#include "TextCut.h"
+#include "sys/TextCut.h"
+#include "ui/History.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 #include <algorithm>
 

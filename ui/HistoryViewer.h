@@ -2,7 +2,7 @@
 // first, and ends the window's modal run when one is chosen (Enter, double click) or on Esc.
 #pragma once
 
-#include "ListViewer.h"
+#include "ui/ListViewer.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "HistoryWindow.h"
+#include "ui/HistoryWindow.h"
 
-#include "History.h"
-#include "HistoryViewer.h"
-#include "Keys.h"
-#include "ScrollBar.h"
+#include "ui/History.h"
+#include "ui/HistoryViewer.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 THistoryWindow::THistoryWindow(const TRect& bounds, uint8_t historyId)
     : TWindow(bounds, "", wnNoNumber) {

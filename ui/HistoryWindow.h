@@ -2,7 +2,7 @@
 // texts of one history list; its modal run ends with cmOK when an entry is chosen.
 #pragma once
 
-#include "Window.h"
+#include "ui/Window.h"
 
 #include <cstdint>
 #include <string>

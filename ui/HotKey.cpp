@@ -1,4 +1,4 @@
-#include "HotKey.h"
+#include "ui/HotKey.h"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
-#include "InputLine.h"
+#include "ui/InputLine.h"
 
-#include "Keys.h"
+#include "ui/Keys.h"
 
 #include <cstring>
 

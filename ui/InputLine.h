@@ -2,7 +2,7 @@
 // maxLen + 1 bytes (the text, a NUL and NUL padding) in the dialog's data record.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "Keys.h"
+#include "ui/Keys.h"
 
-#include "Event.h"
+#include "ui/Event.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
-#include "Label.h"
+#include "ui/Label.h"
 
-#include "Group.h"
-#include "HotKey.h"
-#include "Keys.h"
+#include "ui/Group.h"
+#include "ui/HotKey.h"
+#include "ui/Keys.h"
 
 TLabel::TLabel(const TRect& bounds, std::string_view aText, TView* aLink)
     : TStaticText(bounds, aText), link(aLink) {

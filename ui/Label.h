@@ -2,7 +2,7 @@
 // its shortcut letter focuses the control.
 #pragma once
 
-#include "StaticText.h"
+#include "ui/StaticText.h"
 
 class TLabel : public TStaticText {
   public:

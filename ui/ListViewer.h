@@ -2,7 +2,7 @@
 // keyboard, the mouse and a vertical scroll bar move; selecting an item tells the owner.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 

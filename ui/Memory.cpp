@@ -1,4 +1,4 @@
-#include "Memory.h"
+#include "ui/Memory.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Menu.h"
+#include "ui/Menu.h"
 
-#include "Group.h"
-#include "Keys.h"
+#include "ui/Group.h"
+#include "ui/Keys.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // pull-down boxes it opens.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 

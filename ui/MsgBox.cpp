@@ -1,13 +1,13 @@
-#include "MsgBox.h"
+#include "ui/MsgBox.h"
 
-#include "Button.h"
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "FormatText.h"
-#include "InputLine.h"
-#include "Label.h"
-#include "Program.h"
-#include "StaticText.h"
+#include "ui/Button.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/FormatText.h"
+#include "ui/InputLine.h"
+#include "ui/Label.h"
+#include "ui/Program.h"
+#include "ui/StaticText.h"
 
 #include <cstdarg>
 #include <cstring>

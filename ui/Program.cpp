@@ -1,12 +1,12 @@
-#include "Program.h"
+#include "ui/Program.h"
 
-#include "DeskTop.h"
-#include "EventQueue.h"
-#include "Keys.h"
-#include "Memory.h"
-#include "Menu.h"
-#include "Screen.h"
-#include "StatusLine.h"
+#include "ui/DeskTop.h"
+#include "ui/EventQueue.h"
+#include "ui/Keys.h"
+#include "ui/Memory.h"
+#include "ui/Menu.h"
+#include "ui/StatusLine.h"
+#include "ui/platform/Screen.h"
 
 TProgram* TProgram::application = nullptr;
 TStatusLine* TProgram::statusLine = nullptr;

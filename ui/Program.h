@@ -2,8 +2,8 @@
 // loop with its queue, the application palettes and the checks of new views.
 #pragma once
 
-#include "AppPalettes.h"
-#include "Group.h"
+#include "ui/AppPalettes.h"
+#include "ui/Group.h"
 
 #include <deque>
 

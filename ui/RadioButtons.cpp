@@ -1,4 +1,4 @@
-#include "RadioButtons.h"
+#include "ui/RadioButtons.h"
 
 void TRadioButtons::draw() {
     drawBox(" ( ) ", '\x07');

@@ -2,7 +2,7 @@
 // and moving the focus to an item turns it on.
 #pragma once
 
-#include "Cluster.h"
+#include "ui/Cluster.h"
 
 class TRadioButtons : public TCluster {
   public:

@@ -1,7 +1,7 @@
-#include "ScrollBar.h"
+#include "ui/ScrollBar.h"
 
-#include "Group.h"
-#include "Keys.h"
+#include "ui/Group.h"
+#include "ui/Keys.h"
 
 #include <algorithm>
 #include <cstring>

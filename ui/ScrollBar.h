@@ -2,7 +2,7 @@
 // that shows and sets a value; tells its owner when the value changes.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 // Options of TWindow::standardScrollBar.
 constexpr uint16_t sbHorizontal = 0x0000;

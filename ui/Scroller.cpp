@@ -1,6 +1,6 @@
-#include "Scroller.h"
+#include "ui/Scroller.h"
 
-#include "ScrollBar.h"
+#include "ui/ScrollBar.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // TScroller: a view onto a larger virtual area; its scroll bars set which part (delta) shows.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 class TScrollBar;
 

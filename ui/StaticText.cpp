@@ -1,6 +1,6 @@
-#include "StaticText.h"
+#include "ui/StaticText.h"
 
-#include "FormatText.h"
+#include "ui/FormatText.h"
 
 #include <cstdarg>
 #include <vector>

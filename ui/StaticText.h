@@ -2,7 +2,7 @@
 // a line that starts with '\x03' is centred. TParamText: static text set from a format.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 

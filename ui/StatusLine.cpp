@@ -1,7 +1,7 @@
-#include "StatusLine.h"
+#include "ui/StatusLine.h"
 
-#include "Keys.h"
-#include "Program.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
 
 namespace {
 // Between the items and the hint text (CP437 vertical bar).

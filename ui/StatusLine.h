@@ -2,7 +2,7 @@
 // the current help context, and the hint text of that context to their right.
 #pragma once
 
-#include "View.h"
+#include "ui/View.h"
 
 #include <string>
 

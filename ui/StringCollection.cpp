@@ -1,4 +1,4 @@
-#include "StringCollection.h"
+#include "ui/StringCollection.h"
 
 #include <cstring>
 

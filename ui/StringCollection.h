@@ -1,7 +1,7 @@
 // TStringCollection: a sorted collection of heap texts (char* from newStr or new[]) that it owns.
 #pragma once
 
-#include "Collection.h"
+#include "ui/Collection.h"
 
 class TStringCollection : public TSortedCollection {
   public:

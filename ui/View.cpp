@@ -1,7 +1,7 @@
-#include "View.h"
+#include "ui/View.h"
 
-#include "Group.h"
-#include "Screen.h"
+#include "ui/Group.h"
+#include "ui/platform/Screen.h"
 
 #include <climits>
 #include <utility>

@@ -2,11 +2,11 @@
 // maps colours through its owners' palettes and moves dialog data.
 #pragma once
 
-#include "CommandSet.h"
-#include "DrawBuffer.h"
-#include "Event.h"
-#include "Geometry.h"
-#include "Palette.h"
+#include "ui/CommandSet.h"
+#include "ui/DrawBuffer.h"
+#include "ui/Event.h"
+#include "ui/Geometry.h"
+#include "ui/Palette.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Moving and resizing a view with the mouse or the keyboard.
-#include "Group.h"
-#include "Keys.h"
+#include "ui/Group.h"
+#include "ui/Keys.h"
 
 namespace {
 void moveGrow(TView* v, TPoint p, TPoint s, const TRect& limits, TPoint minSize, TPoint maxSize,

@@ -1,8 +1,8 @@
-#include "Window.h"
+#include "ui/Window.h"
 
-#include "Frame.h"
-#include "Keys.h"
-#include "ScrollBar.h"
+#include "ui/Frame.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // standard scroll bars on its frame.
 #pragma once
 
-#include "Group.h"
+#include "ui/Group.h"
 
 #include <string>
 

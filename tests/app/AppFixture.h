@@ -2,12 +2,13 @@
 // headless screen with a setup store, and staged runs of the whole program.
 #pragma once
 
-#include "AppPalette.h"
-#include "HeadlessDriver.h"
-#include "Palette.h"
-#include "Program.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "frame/ReaderPalette.h"
+#include "store/SetupRecord.h"
+#include "tests/support/TestFiles.h"
+#include "ui/Palette.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,11 @@
 
 namespace apptest {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 inline std::string makeScratchDir() {
-    char name[] = "/tmp/kvappXXXXXX";
-    return std::string(mkdtemp(name));
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    return testfiles::makeScratchDir("kvapp");
 }
 
 // A text as a record field of 'size' bytes: cut or padded with NULs.
@@ -62,7 +56,10 @@ struct SetupStoreTest : ScratchTest {
 
 // The whole program, with its setup file in the scratch directory.
 struct ProgramTest : ScratchTest {
-    ProgramTest() { setupPath = dir + "/KELVARA.CFG"; }
+    ProgramTest() {
+        setupPath = dir + "/KELVARA.CFG";
+        helpPath = dir + "/KELVARA.H16";
+    }
 
     // Runs the program; 'steps' run one after the other whenever it waits for input.
     void run(TReaderApp& app, std::vector<std::function<void()>> steps) {

@@ -1,16 +1,16 @@
 // The application object: start without a setup file, the status line per help context, the
 // mouse buttons it ignores, help on F1, the packet-name view and the end on Esc.
-#include "ReaderApp.h"
+#include "app/ReaderApp.h"
 
-#include "AppFixture.h"
-#include "Commands.h"
-#include "Filename.h"
-#include "HeadlessDriver.h"
-#include "Keys.h"
-#include "MsgBox.h"
-#include "Screen.h"
-#include "SetupRecord.h"
-#include "StatusLine.h"
+#include "frame/Commands.h"
+#include "frame/PacketNameView.h"
+#include "store/SetupRecord.h"
+#include "tests/app/AppFixture.h"
+#include "ui/Keys.h"
+#include "ui/MsgBox.h"
+#include "ui/StatusLine.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Restore Indexes from the menu command: the indexing window stays on the screen while the
 // packet is indexed, the store's messages appear as message boxes, and the packet state that
 // Read News then loads names the rebuilt packet.
-#include "AppFixture.h"
-#include "AreaList.h"
-#include "Commands.h"
-#include "Filename.h"
-#include "HeadlessDriver.h"
-#include "Keys.h"
-#include "PacketStateCommands.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "app/PacketStateCommands.h"
+#include "app/ReaderApp.h"
+#include "frame/Commands.h"
+#include "frame/PacketNameView.h"
+#include "store/AreaList.h"
+#include "store/SetupRecord.h"
+#include "tests/app/AppFixture.h"
+#include "ui/Keys.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# The program's frame in a real terminal: the first start without a setup file, the Directories
-# & Utilities dialog writing KELVARA.CFG, help on F1, the About box, and Esc ending the program.
+# The program's frame in a real terminal: the first start with a setup file named on the command
+# line that does not exist yet, the Directories & Utilities dialog writing it, help on F1, the
+# About box, and Esc ending the program.
 set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
 
-# The setup file lies beside the program: run a copy in a directory of its own.
+# The help file lies beside the program: run a copy in a directory of its own.
 cp "$prog" "$work/kelvara"
 cp "$(dirname "$prog")/KELVARA.H16" "$work/"
 mkdir -p "$work/down" "$work/work"
 
-run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 30"
+run_in_tmux "cd '$work' && ./kelvara --setup KELVARA.CFG; echo exit=\$?; sleep 30"
 
 wait_for "No setup file found. Please enter" || fail "no first-start message"
 keys Enter
 wait_for "Directories & Utilities" || fail "the Directories & Utilities dialog did not follow"
+wait_for "Setup file: $work/KELVARA.CFG" || fail "the dialog does not name the setup file"
 wait_for "Enter directory where incoming packets are stored" || fail "no hint for Download"
 
 # F1 shows help on the focused field's topic; Esc closes it.

@@ -2,6 +2,9 @@
 sock=kelvara-e2e-$$
 work=$(mktemp -d)
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# A program that finds no setup beside it makes one in the user's directories: those of the test.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+unset KELVARA_SETUP
 
 fail() { echo "FAIL: $*"; echo "--- screen ---"; tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; exit 1; }
 screen() { tmux -L "$sock" capture-pane -p -t e2e; }

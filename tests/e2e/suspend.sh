@@ -13,7 +13,7 @@ sleep 1
 EOS
 chmod +x "$work/child"
 
-# The setup file lies beside the program: run a copy in a directory of its own.
+# A copy in a directory of its own; its setup is made in the test's XDG directories.
 cp "$prog" "$work/kelvara"
 run_in_tmux "cd '$work' && COMSPEC='$work/child' ./kelvara; echo exit=\$?; stty -a > '$work/stty-after'; sleep 30"
 # The first start asks for the setup; leave that for later.

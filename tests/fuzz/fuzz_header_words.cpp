@@ -1,7 +1,7 @@
 // decodeHeaderWords on any header text: no crash, text without an encoded word comes back as it
 // is, and decoding never brings a control character that the text did not have.
-#include "FuzzSupport.h"
-#include "HeaderWords.h"
+#include "store/HeaderWords.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,14 +1,14 @@
 // Splits arbitrary bytes as a message file of the kind named by the first byte, through a buffer
 // whose size the second byte picks, and checks that every message lies inside the file, that the
 // scan only moves forward, and that the index file written reads back whole.
-#include "AreaList.h"
-#include "FileScanner.h"
-#include "FileSignature.h"
-#include "FuzzSupport.h"
-#include "IndexReader.h"
-#include "Indexer.h"
-#include "MessageParser.h"
-#include "MsgList.h"
+#include "store/AreaList.h"
+#include "store/FileScanner.h"
+#include "store/FileSignature.h"
+#include "store/IndexReader.h"
+#include "store/Indexer.h"
+#include "store/MessageParser.h"
+#include "store/MsgList.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes as a message; the first byte picks whether MIME fields are put in front,
 // so that the inputs reach the parser and every kind of part, not only the header test.
-#include "FuzzSupport.h"
-#include "HtmlText.h"
-#include "MimeBody.h"
+#include "store/HtmlText.h"
+#include "store/MimeBody.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <string>

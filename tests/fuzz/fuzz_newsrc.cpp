@@ -2,7 +2,7 @@
 // and that the unread numbers it gives are in order, in range and not marked read.
 #include "sync/Newsrc.h"
 
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a packet state file; whatever loads must be written and read back
 // unchanged (titles cut to 79 bytes).
-#include "AreaList.h"
-#include "FuzzSupport.h"
-#include "PacketState.h"
-#include "StoreReporter.h"
+#include "store/AreaList.h"
+#include "store/PacketState.h"
+#include "store/StoreReporter.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <string>
@@ -26,13 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TPacketState state;
     TAreaCollection areas(30, 100);
-    int result = readPacketState(bytes, "KELVARA.DAT", state, areas);
-    check(result == 0 || result == 1);
-    check(result == 0 || areas.getCount() > 0);
-    if (result == 1) {
+    bool result = readPacketState(bytes, "KELVARA.DAT", state, areas);
+    check(!result || areas.getCount() > 0);
+    if (result) {
         TPacketState again;
         TAreaCollection reread(30, 100);
-        check(readPacketState(packetStateBytes(state, &areas), "KELVARA.DAT", again, reread) == 1);
+        check(readPacketState(packetStateBytes(state, &areas), "KELVARA.DAT", again, reread));
         check(again.areaIndex == state.areaIndex && again.msgIndex == state.msgIndex &&
               again.packetName == state.packetName);
         check(reread.getCount() == areas.getCount());

@@ -1,6 +1,6 @@
 // Feeds random bytes to the picklist reader, plain and newsgroup kind, and checks that what is
 // read survives being written and read again unchanged.
-#include "PickList.h"
+#include "store/PickList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,15 +1,15 @@
 // Reads arbitrary bytes as an index file, with a bookmark file, a run and an order that the
 // first bytes pick, against small kill lists; then stores the marks back.
-#include "AreaList.h"
-#include "FileSignature.h"
-#include "FuzzSupport.h"
-#include "IndexReader.h"
-#include "KillMatch.h"
-#include "Marks.h"
-#include "MsgList.h"
-#include "PickList.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/IndexReader.h"
+#include "store/KillMatch.h"
+#include "store/Marks.h"
+#include "store/MsgList.h"
+#include "store/PickList.h"
+#include "store/SetupRecord.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,15 +2,15 @@
 // message files are indexed, every area's index is read back, and every message lies inside its
 // file. Then one more entry is appended to each message file, which must end up as the last
 // whole entry, its file ending right after it.
-#include "AreaList.h"
-#include "FileSignature.h"
-#include "FuzzSupport.h"
-#include "IndexReader.h"
-#include "Indexer.h"
-#include "MsgList.h"
-#include "ReaderApp.h"
-#include "ReplyPacket.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "replies/ReplyPacket.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/IndexReader.h"
+#include "store/Indexer.h"
+#include "store/MsgList.h"
+#include "store/SetupRecord.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Random bytes as a setup file: the reader must never read or write outside the record or the
 // palette, and what it accepts must be written back in the same layout.
-#include "SetupRecord.h"
+#include "store/SetupRecord.h"
 
-#include "Palette.h"
+#include "ui/Palette.h"
 
 #include <cstdlib>
 #include <cstring>

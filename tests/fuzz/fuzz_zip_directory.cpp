@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the end of a ZIP archive: a packet comes from a remote host. Whatever
 // is listed must lie inside the bytes.
-#include "FuzzSupport.h"
-#include "ZipDirectory.h"
+#include "sys/ZipDirectory.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <string_view>

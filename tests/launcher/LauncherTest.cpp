@@ -1,10 +1,10 @@
 // The launcher's helpers: the command tail, redirections, finding programs and the command
 // interpreter, the swap directory and the swap file.
-#include "CommandTail.h"
-#include "FindProgram.h"
-#include "Redirection.h"
-#include "SwapDirectory.h"
-#include "SwapFile.h"
+#include "launcher/CommandTail.h"
+#include "launcher/Redirection.h"
+#include "launcher/SwapDirectory.h"
+#include "launcher/SwapFile.h"
+#include "sys/FindProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // swapExec in this very process: every run swaps the test program's own image out to a file in
 // a scratch TMP and back; the test goes on afterwards with its memory whole.
-#include "SwapExec.h"
-#include "../FaultInjection.h"
-#include "CommandTail.h"
+#include "launcher/SwapExec.h"
+#include "launcher/CommandTail.h"
+#include "tests/support/FaultInjection.h"
 
 #include <gtest/gtest.h>
 

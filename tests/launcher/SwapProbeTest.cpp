@@ -2,7 +2,7 @@
 // runs, the program's resident memory is far below 200 MB, also when the 200 MB share a mapping
 // with memory that stays; afterwards every word is back. A child
 // that empties the swap file makes the program end with 255, and the file is gone.
-#include "ChildProcess.h"
+#include "sys/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

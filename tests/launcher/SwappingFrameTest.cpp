@@ -1,11 +1,11 @@
 // The frame of kelvaras: the editor and the Dos Shell go through the swapping launcher. The
 // editor gets its file as the parameter text and a copy of the current environment; the Dos
 // Shell is the command interpreter with no parameters, and any result but 0 is reported.
-#include "DosShell.h"
-#include "HeadlessDriver.h"
-#include "Program.h"
-#include "RunEditor.h"
-#include "SetupRecord.h"
+#include "programs/DosShell.h"
+#include "programs/RunEditor.h"
+#include "store/SetupRecord.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // "noreserve" (a mapping of their own made with MAP_NORESERVE, as the launcher's work area is).
 // "truncate": the child empties every file in $TMP, so the image cannot come back and the
 // program must end with 255.
-#include "CommandTail.h"
-#include "SwapExec.h"
+#include "launcher/CommandTail.h"
+#include "launcher/SwapExec.h"
 
 #include <cstdint>
 #include <cstdio>

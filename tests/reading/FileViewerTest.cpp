@@ -1,13 +1,13 @@
 // The file viewer: lines read as text in pieces of at most 256 bytes, the window over the
 // desktop, two windows on one file each on its own, and files that cannot be read.
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "DeskTop.h"
-#include "FileViewer.h"
-#include "FileViewerWindow.h"
-#include "Keys.h"
-#include "Memory.h"
-#include "StaticText.h"
+#include "reading/FileViewer.h"
+#include "reading/FileViewerWindow.h"
+#include "ui/DeskTop.h"
+#include "ui/Keys.h"
+#include "ui/Memory.h"
+#include "ui/StaticText.h"
 
 #include <cerrno>
 #include <cstring>

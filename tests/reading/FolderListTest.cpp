@@ -1,13 +1,13 @@
 // The folder list: numbering of new folders, renaming, and deleting a folder with or without
 // saving it to a text file first.
-#include "FolderList.h"
+#include "reading/FolderList.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "Keys.h"
-#include "MsgBox.h"
-#include "PickViewer.h"
-#include "PickWindow.h"
+#include "frame/PickViewer.h"
+#include "frame/PickWindow.h"
+#include "ui/Keys.h"
+#include "ui/MsgBox.h"
 
 #include <filesystem>
 #include <iterator>

@@ -1,22 +1,20 @@
 // The kill lists of a session: loading, the order of their entries, adding through the Kill
 // command with its two dialogs, and the file written at once.
-#include "KillLists.h"
+#include "reading/KillLists.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "FileSignature.h"
-#include "InputLine.h"
-#include "KillListDialog.h"
-#include "KillMatch.h"
-#include "Keys.h"
-#include "LaterActions.h"
-#include "MsgWindow.h"
-#include "PickList.h"
-#include "SetupRecord.h"
-#include "../FaultInjection.h"
+#include "reading/KillListDialog.h"
+#include "reading/MsgWindow.h"
+#include "store/FileSignature.h"
+#include "store/KillMatch.h"
+#include "store/PickList.h"
+#include "store/SetupRecord.h"
+#include "tests/support/FaultInjection.h"
+#include "ui/InputLine.h"
+#include "ui/Keys.h"
 
 #include <gtest/gtest.h>
-
 
 #include <fstream>
 #include <iterator>
@@ -77,7 +75,10 @@ TEST_F(KillTest, ListsLoadInFileOrder) {
     } cases[] = {
         {"missing file", false, "", {}, false},
         {"entries", true, kSignature + "Tea\nre: Tea\nTea\n", {"Tea", "re: Tea", "Tea"}, false},
-        {"damaged signature", true, "Kelvara Offline Leader" + std::string(13, ' ') + "Tea\n", {},
+        {"damaged signature",
+         true,
+         "Kelvara Offline Leader" + std::string(13, ' ') + "Tea\n",
+         {},
          true},
         {"cut inside the signature", true, kSignature.substr(0, 20), {}, true},
     };
@@ -93,7 +94,10 @@ TEST_F(KillTest, ListsLoadInFileOrder) {
         EXPECT_EQ(texts(authorKillList), Texts{});
         ASSERT_EQ(boxes.size(), c.reported ? 1u : 0u);
         if (c.reported) {
-            EXPECT_NE(boxes[0].find(squeeze(subjects + " file is corrupt or incompatible Re-enter data into picklist")), std::string::npos)
+            EXPECT_NE(
+                boxes[0].find(squeeze(
+                    subjects + " file is corrupt or incompatible Re-enter data into picklist")),
+                std::string::npos)
                 << boxes[0];
         }
     }
@@ -130,7 +134,8 @@ TEST_F(KillTest, AFailedSaveIsReportedAndKeepsTheFileAndTheEntry) {
 
     EXPECT_FALSE(written);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(squeeze("Unable to write to " + subjects)), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(squeeze("Unable to write to " + subjects)), std::string::npos)
+        << boxes[0];
     EXPECT_NE(boxes[0].find(squeeze("File too large")), std::string::npos) << boxes[0];
     EXPECT_EQ(readFile(subjects), old);
     EXPECT_EQ(texts(subjectKillList), (Texts{"Tea", "Coffee", "A much longer subject to kill"}));

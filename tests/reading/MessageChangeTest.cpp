@@ -1,11 +1,14 @@
 // Delete and Edit Message from the message list of a reading session: the question, the
 // editor, the area's file, count and marks afterwards, and the session leaving the area.
-#include "MessageChange.h"
+#include "reading/MessageChange.h"
 
-#include "SessionFixture.h"
+#include "tests/reading/SessionFixture.h"
 
-#include "FileSignature.h"
-#include "PacketState.h"
+#include "reading/ReadingSession.h"
+#include "replies/ReplyPacket.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/PacketState.h"
 
 #include <sys/stat.h>
 
@@ -175,7 +178,7 @@ TEST_F(MessageChangeTest, ADeleteInThePacketKeepsItsKindAndThePacketStateFile) {
     writeFile(bkm, std::string(FileSignature, fileSignatureSize) + R + S + K);
     TPacketState state{0, 1, "/dl/PACKET.ZIP"};
     areaList = &areas;
-    ASSERT_EQ(savePacketState(dir, state), 1);
+    ASSERT_TRUE(savePacketState(dir, state));
     readMode = 0;
     bookmarkPath = bkm;
 
@@ -183,7 +186,7 @@ TEST_F(MessageChangeTest, ADeleteInThePacketKeepsItsKindAndThePacketStateFile) {
     TIndexEntry first = makeEntry(0, 0);
     first.offset = static_cast<int64_t>(("#! rnews " + std::to_string(a.size()) + "\n").size());
     first.setLength(std::to_string(a.size()));
-    EXPECT_EQ(deleteMessage(areas, 0, first), 1);
+    EXPECT_EQ(deleteMessage(areas, 0, first), MessageChange::done);
     areaList = nullptr;
 
     EXPECT_EQ(readAll(dir + "/0000000.msg"), "#! rnews " + std::to_string(b.size()) + "\n" + b);
@@ -192,7 +195,7 @@ TEST_F(MessageChangeTest, ADeleteInThePacketKeepsItsKindAndThePacketStateFile) {
     TAreaCollection stored;
     TPacketState read;
     const std::string dat = readAll(dir + "/KELVARA.DAT");
-    ASSERT_EQ(readPacketState(dat, "KELVARA.DAT", read, stored), 1);
+    ASSERT_TRUE(readPacketState(dat, "KELVARA.DAT", read, stored));
     EXPECT_EQ(stored.entry(0)->title, "    1 news");
     EXPECT_EQ(read.msgIndex, 1);
 }

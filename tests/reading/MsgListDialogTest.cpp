@@ -1,13 +1,14 @@
-#include "MsgListDialog.h"
+#include "reading/MsgListDialog.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "AreaDialog.h"
-#include "Commands.h"
-#include "Keys.h"
-#include "MsgList.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "frame/Commands.h"
+#include "reading/AreaDialog.h"
+#include "store/MessageOrder.h"
+#include "store/MsgList.h"
+#include "store/SetupRecord.h"
+#include "ui/Keys.h"
 
 using namespace readingtest;
 

@@ -1,11 +1,11 @@
-#include "MsgViewer.h"
+#include "reading/MsgViewer.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "Keys.h"
-#include "MsgLines.h"
-#include "MsgWindow.h"
-#include "ScrollBar.h"
+#include "reading/MsgWindow.h"
+#include "store/MsgLines.h"
+#include "ui/Keys.h"
+#include "ui/ScrollBar.h"
 
 #include <gtest/gtest.h>
 

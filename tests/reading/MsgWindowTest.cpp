@@ -1,14 +1,14 @@
-#include "MsgWindow.h"
+#include "reading/MsgWindow.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "HeaderText.h"
-#include "Keys.h"
-#include "Memory.h"
-#include "MsgLines.h"
-#include "MsgViewer.h"
+#include "reading/HeaderText.h"
+#include "reading/MsgViewer.h"
+#include "store/MsgLines.h"
+#include "ui/Keys.h"
+#include "ui/Memory.h"
 
-#include "Commands.h"
+#include "frame/Commands.h"
 
 #include <gtest/gtest.h>
 
@@ -254,8 +254,8 @@ TEST_F(MsgWindowTest, AMessageWithoutMimeFieldsHasNoViewNoteAndIgnoresV) {
 }
 
 TEST_F(MsgWindowTest, OnAWideWindowTheFromAndSubjectRowsUseTheWidth) {
-    const std::string from = "=?ISO-8859-1?Q?Herv=E9_Br=FBl=E9?= <herve.brule@" +
-                             std::string(40, 'x') + ".example.com>";
+    const std::string from =
+        "=?ISO-8859-1?Q?Herv=E9_Br=FBl=E9?= <herve.brule@" + std::string(40, 'x') + ".example.com>";
     const std::string message = "From: " + from + "\nSubject: x\n\nbody\n";
     writeFile(path, message);
     entry.setLength(std::to_string(message.size()));
@@ -311,9 +311,8 @@ TEST_F(MsgWindowTest, OnAWideWindowTheFromAndSubjectRowsUseTheWidth) {
     auto w = window();
     std::vector<Stage> stages;
     for (int i : {1, 0, 2}) {
-        stages.push_back([&, i](THeadlessDriver& drv) {
-            drv.resizeTo(cases[i].size.x, cases[i].size.y);
-        });
+        stages.push_back(
+            [&, i](THeadlessDriver& drv) { drv.resizeTo(cases[i].size.x, cases[i].size.y); });
         stages.push_back([&, i](THeadlessDriver& drv) {
             check(cases[i], drv);
             if (i == 2) drv.postKey(kbEsc);

@@ -2,11 +2,13 @@
 // screen, a scratch directory, message files and index entries, and staged modal runs.
 #pragma once
 
-#include "AppPalette.h"
-#include "AreaList.h"
-#include "DeskTop.h"
-#include "HeadlessDriver.h"
-#include "Program.h"
+#include "frame/ReaderPalette.h"
+#include "frame/StoreConnection.h"
+#include "store/AreaList.h"
+#include "tests/support/TestFiles.h"
+#include "ui/DeskTop.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +22,17 @@
 
 namespace readingtest {
 
+using testfiles::writeFile;
+
 // The message window's colours come from palette entries beyond the framework's 135.
 struct TReaderTestApp : TApplication {
+    // The store's failures reach the user as message boxes, as in the program.
+    TReaderTestApp() { connectStoreReporter(); }
     TPalette& getPalette() const override { return readerPalette(appPalette); }
 };
 
 inline std::string makeScratchDir() {
-    char name[] = "/tmp/kvreadXXXXXX";
-    return std::string(mkdtemp(name));
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    return testfiles::makeScratchDir("kvread");
 }
 
 // An index entry for the message at [offset, offset + length) of its file.

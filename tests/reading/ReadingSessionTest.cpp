@@ -1,6 +1,8 @@
-#include "SessionFixture.h"
+#include "tests/reading/SessionFixture.h"
 
-#include "StoreReporter.h"
+#include "reading/ReadingSession.h"
+#include "store/MessageOrder.h"
+#include "store/StoreReporter.h"
 
 using namespace sessiontest;
 

@@ -1,13 +1,13 @@
 // The message window over the packet a real uqwk made: its 1000-character header lines, 8-bit
 // and UTF-8 text and mail that begins with an envelope line never break the screen.
-#include "MsgWindow.h"
+#include "reading/MsgWindow.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "ChildProcess.h"
-#include "Keys.h"
-#include "MsgLines.h"
-#include "MsgViewer.h"
+#include "reading/MsgViewer.h"
+#include "store/MsgLines.h"
+#include "sys/ChildProcess.h"
+#include "ui/Keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Saving a message: to a folder through the Save dialog, as text to a file, and to the printer
 // (lpr), with the marked block or the whole message; a failing write leaves the file as it was.
-#include "SaveMessage.h"
+#include "reading/SaveMessage.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "FolderList.h"
-#include "Keys.h"
-#include "LaterActions.h"
-#include "MsgLines.h"
-#include "MsgViewer.h"
-#include "MsgWindow.h"
-#include "SetupRecord.h"
-#include "TimeOfDay.h"
-#include "../FaultInjection.h"
+#include "reading/FolderList.h"
+#include "reading/MsgViewer.h"
+#include "reading/MsgWindow.h"
+#include "reading/SaveOrPrint.h"
+#include "store/MsgLines.h"
+#include "store/SetupRecord.h"
+#include "sys/TimeOfDay.h"
+#include "tests/support/FaultInjection.h"
+#include "ui/Keys.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -163,7 +163,7 @@ TEST_F(SaveTest, CancelInTheFileDialogWritesNothingAndKeepsTheMarks) {
     auto w = window();
     w->viewer->markBottom = 3;
     d.stages({[](THeadlessDriver& drv) { drv.postKey(kbEsc); }});
-    EXPECT_EQ(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), false), 0);
+    EXPECT_FALSE(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), false));
     EXPECT_EQ(w->viewer->markBottom, 3);
 }
 
@@ -173,7 +173,7 @@ TEST_F(SaveTest, PrintingPipesTheLinesToLpr) {
     auto w = window();
     w->viewer->markTop = 3;
     w->viewer->markBottom = 4;
-    EXPECT_EQ(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), true), 1);
+    EXPECT_TRUE(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), true));
     EXPECT_EQ(readAll(printed), "line 3\nline 4\n");
 }
 
@@ -185,7 +185,7 @@ TEST_F(SaveTest, APrinterThatRefusesTheJobIsReported) {
         shown = screenText(drv);
         drv.postKey(kbEnter);
     }});
-    EXPECT_EQ(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), true), 0);
+    EXPECT_FALSE(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), true));
     EXPECT_NE(shown.find("Unable to save to PRN"), std::string::npos) << shown;
     EXPECT_NE(shown.find("printer or class"), std::string::npos) << shown;
 }
@@ -198,7 +198,7 @@ TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
     auto w = window();
     {
         faultinjection::FileSizeLimit limit(kept.size() + 20);
-        EXPECT_EQ(appendToFolder(*w->viewer, folderFile), 0);
+        EXPECT_FALSE(appendToFolder(*w->viewer, folderFile));
     }
     EXPECT_EQ(readAll(folderFile), kept);
 
@@ -216,7 +216,7 @@ TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
     w->viewer->markBottom = 4;
     {
         faultinjection::FileSizeLimit limit(kept.size() + 3);
-        EXPECT_EQ(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), false), 0);
+        EXPECT_FALSE(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), false));
     }
     // The message file was opened: the marks are cleared, failure or not.
     EXPECT_EQ(w->viewer->markBottom, 0);

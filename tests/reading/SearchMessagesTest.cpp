@@ -1,10 +1,11 @@
 // Find in a message list: the dialog, the list of matches that can be searched again and read,
 // and the answers when nothing matches.
-#include "SessionFixture.h"
+#include "tests/reading/SessionFixture.h"
 
-#include "IndexReader.h"
-#include "MsgList.h"
-#include "SessionHooks.h"
+#include "reading/ReadingSession.h"
+#include "reading/SearchMessages.h"
+#include "store/IndexReader.h"
+#include "store/MsgList.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,11 @@ TEST_F(SearchMessagesTest, MatchesAreListedSearchedAgainAndRead) {
             drv.postKey(kbEsc);
         },
     });
-    EXPECT_EQ(r.code, 11);
+    EXPECT_EQ(r.code, listLeave);
     // The area's own entries were shown, not copies: the message read is marked there.
     for (ccIndex i = 0; i < list.getCount(); ++i)
-        EXPECT_EQ((list.entry(i)->flags & msgRead) != 0, list.entry(i)->subject == "green tea") << i;
+        EXPECT_EQ((list.entry(i)->flags & msgRead) != 0, list.entry(i)->subject == "green tea")
+            << i;
     EXPECT_EQ(list.getCount(), 3);
 }
 
@@ -79,7 +81,7 @@ TEST_F(SearchMessagesTest, NothingMatchedOrCancelled) {
         seen.push_back(screenHas(drv, "No matches found") ? "none" : "other");
         drv.postKey(kbEnter);
     };
-    EXPECT_EQ(find({search("cocoa"), box}).code, 0);
+    EXPECT_EQ(find({search("cocoa"), box}).code, listNotShown);
     // All three fields empty.
     EXPECT_EQ(find({[](THeadlessDriver& drv) {
                         drv.postKey(kbBack);
@@ -87,9 +89,9 @@ TEST_F(SearchMessagesTest, NothingMatchedOrCancelled) {
                     },
                     box})
                   .code,
-              0);
+              listNotShown);
     EXPECT_EQ(seen, (std::vector<std::string>{"none", "none"}));
-    EXPECT_EQ(find({[](THeadlessDriver& drv) { drv.postKey(kbEsc); }}).code, 0);
+    EXPECT_EQ(find({[](THeadlessDriver& drv) { drv.postKey(kbEsc); }}).code, listNotShown);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The search keys, the body search and the test of one message against the search record.
-#include "BodySearch.h"
-#include "MessageSearch.h"
-#include "SearchKeys.h"
+#include "reading/BodySearch.h"
+#include "reading/MessageSearch.h"
+#include "reading/SearchKeys.h"
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "Keys.h"
+#include "ui/Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +65,16 @@ TEST_F(SearchTest, FieldMatches) {
         Keys keys;
         bool matches;
     } cases[] = {
-        {"Linux kernel panic", {"panic", "kernel", ""}, true}, // any order
-        {"Linux kernel panic", {"KERNEL", ""}, true},          // case ignored
-        {"Linux kernel panic", {"kernel", "oops", ""}, false}, // every word of the group
+        {"Linux kernel panic", {"panic", "kernel", ""}, true},   // any order
+        {"Linux kernel panic", {"KERNEL", ""}, true},            // case ignored
+        {"Linux kernel panic", {"kernel", "oops", ""}, false},   // every word of the group
         {"Linux kernel panic", {"oops", "", "linux", ""}, true}, // some group
         {"Linux kernel panic", {"oops", "", "bsd", ""}, false},
-        {"anything", {""}, true},         // a group without words
+        {"anything", {""}, true}, // a group without words
         {"anything", {"no", "", ""}, true},
-        {"anything", {}, false},          // nothing parsed matches nothing
+        {"anything", {}, false}, // nothing parsed matches nothing
         {"=?ISO-8859-1?Q?Caf=E9_cr=E8me?=", {"Caf\xC3\xA9", ""}, true}, // decoded
-        {"=?ISO-8859-1?Q?Caf=E9_cr=E8me?=", {"ISO-8859-1", ""}, true}, // as written
+        {"=?ISO-8859-1?Q?Caf=E9_cr=E8me?=", {"ISO-8859-1", ""}, true},  // as written
         {"Caf=E9", {"Caf\xC3\xA9", ""}, false},
     };
     for (const Case& c : cases)

@@ -1,12 +1,13 @@
 // The reply archive around a reading session, with the real zip: a session drops the reply files
 // that left with an archive that has been taken away when it starts, and packs what changed
 // while it ran into the archive when it ends.
-#include "SessionFixture.h"
+#include "tests/reading/SessionFixture.h"
 
-#include "ChildProcess.h"
-#include "Filename.h"
-#include "PackedReplies.h"
-#include "StaticText.h"
+#include "exchange/PackedReplies.h"
+#include "frame/PacketNameView.h"
+#include "replies/ReplyPacket.h"
+#include "sys/ChildProcess.h"
+#include "ui/StaticText.h"
 
 #include <filesystem>
 #include <map>
@@ -33,7 +34,7 @@ struct SessionExchangeTest : SessionTest {
         fs::create_directories(upload);
         std::snprintf(setup.paths.workDir, sizeof setup.paths.workDir, "%s", work.c_str());
         std::snprintf(setup.paths.uploadDir, sizeof setup.paths.uploadDir, "%s", upload.c_str());
-        packetNameView = new TFilename(TRect(66, 0, 80, 1));
+        packetNameView = new TPacketNameView(TRect(66, 0, 80, 1));
         packetNameView->setText(dir + "/download/NEWS.ZIP");
         repliesChanged = false;
     }

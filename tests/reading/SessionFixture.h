@@ -2,17 +2,18 @@
 // reading position, a description of what the session shows, and scripts of keys.
 #pragma once
 
-#include "ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
 
-#include "AreaDialog.h"
-#include "AreaList.h"
-#include "Indexer.h"
-#include "Keys.h"
-#include "MsgListDialog.h"
-#include "MsgWindow.h"
-#include "ReaderApp.h"
-#include "ReadingSession.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "reading/AreaDialog.h"
+#include "reading/MsgListDialog.h"
+#include "reading/MsgWindow.h"
+#include "reading/ReadingSession.h"
+#include "store/AreaList.h"
+#include "store/Indexer.h"
+#include "store/MessageOrder.h"
+#include "store/SetupRecord.h"
+#include "ui/Keys.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,11 +1,10 @@
-#include "ReplyFixture.h"
+#include "tests/replies/ReplyFixture.h"
 
-#include "AreaList.h"
-#include "ComposeReply.h"
-#include "Dialog.h"
-#include "LaterActions.h"
-#include "Memory.h"
-#include "SessionHooks.h"
+#include "replies/ComposeReply.h"
+#include "replies/ReplyPacket.h"
+#include "store/AreaList.h"
+#include "ui/Dialog.h"
+#include "ui/Memory.h"
 
 using namespace replytest;
 
@@ -31,17 +30,16 @@ std::pair<std::string, std::string> headerFields() {
     return {fieldText(r.newsgroups), fieldText(r.subject)};
 }
 
-const std::string answered =
-    "From: John Smith <js@example.com>\n"
-    "Newsgroups: comp.a,comp.b\n"
-    "Subject: Hello\n"
-    "Message-ID: <2@ex>\n"
-    "References: <1@ex>\n"
-    "Followup-To: comp.b\n"
-    "\n"
-    "First line.\n"
-    "\n"
-    "Last line.\n";
+const std::string answered = "From: John Smith <js@example.com>\n"
+                             "Newsgroups: comp.a,comp.b\n"
+                             "Subject: Hello\n"
+                             "Message-ID: <2@ex>\n"
+                             "References: <1@ex>\n"
+                             "Followup-To: comp.b\n"
+                             "\n"
+                             "First line.\n"
+                             "\n"
+                             "Last line.\n";
 
 struct Compose : ReplyTest {
     std::unique_ptr<TIndexEntry> entry;
@@ -51,8 +49,8 @@ struct Compose : ReplyTest {
         readingtest::writeFile(dir + "/0000001.MSG", entryBytes(text));
         entry = std::make_unique<TIndexEntry>(4, "", "Hello", "John Smith <js@example.com>",
                                               "Tue, 05 Jul 1994", std::to_string(text.size()), "3");
-        message =
-            std::make_unique<TMsgLines>(dir + "/0000001.MSG", 50, 100, entry.get(), "Newsgroup: comp.a");
+        message = std::make_unique<TMsgLines>(dir + "/0000001.MSG", 50, 100, entry.get(),
+                                              "Newsgroup: comp.a");
         message->load();
         return *message;
     }
@@ -72,9 +70,9 @@ TEST_F(Compose, RepliesTakeTheirAddressesSubjectAndReferencesFromTheMessage) {
         std::string message;
         std::vector<uint16_t> options; // keys in Reply Options
         bool initials;
-        std::string seen;              // what the editor found
-        std::string field, subject;    // the header dialog as it opens
-        std::string kind;              // of the stored message's file
+        std::string seen;           // what the editor found
+        std::string field, subject; // the header dialog as it opens
+        std::string kind;           // of the stored message's file
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
     };
@@ -153,11 +151,16 @@ TEST_F(Compose, NothingIsStoredWhenTheUserGivesUp) {
         bool editorRan;
     };
     const Case cases[] = {
-        {"Esc in Reply Options", "echo text >> \"$1\"",
-         {[](THeadlessDriver& drv) { drv.postKey(kbEsc); }}, false},
-        {"not quoted, and the editor saved nothing", "true",
-         {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('d')); }}, true},
-        {"the header dialog cancelled", "echo text >> \"$1\"",
+        {"Esc in Reply Options",
+         "echo text >> \"$1\"",
+         {[](THeadlessDriver& drv) { drv.postKey(kbEsc); }},
+         false},
+        {"not quoted, and the editor saved nothing",
+         "true",
+         {[](THeadlessDriver& drv) { drv.postKey(keyCodeOfChar('d')); }},
+         true},
+        {"the header dialog cancelled",
+         "echo text >> \"$1\"",
          {[](THeadlessDriver& drv) { drv.postKey(kbEnter); },
           [](THeadlessDriver& drv) { drv.postKey(kbEsc); }},
          true},

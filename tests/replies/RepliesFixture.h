@@ -3,14 +3,16 @@
 // stand-in programs on PATH, and an answerer for the message boxes the operations show.
 #pragma once
 
-#include "Dialog.h"
-#include "FileDialog.h"
-#include "Filename.h"
-#include "HeadlessDriver.h"
-#include "Program.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
-#include "StaticText.h"
+#include "app/ReaderApp.h"
+#include "frame/PacketNameView.h"
+#include "replies/ReplyPacket.h"
+#include "store/SetupRecord.h"
+#include "tests/support/TestFiles.h"
+#include "ui/Dialog.h"
+#include "ui/FileDialog.h"
+#include "ui/Program.h"
+#include "ui/StaticText.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +30,10 @@
 
 namespace repliestest {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 namespace fs = std::filesystem;
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 inline void writeScript(const std::string& path, const std::string& body) {
     writeFile(path, "#!/bin/sh\n" + body);
@@ -120,7 +116,7 @@ struct ExchangeTest : ::testing::Test {
         setField(setup.paths.downloadDir, download);
         setField(setup.paths.uploadDir, upload);
         setField(setup.paths.workDir, work);
-        packetNameView = new TFilename(TRect(66, 0, 80, 1));
+        packetNameView = new TPacketNameView(TRect(66, 0, 80, 1));
         repliesChanged = false;
         d.onEmpty = [this](THeadlessDriver& drv) { answerBox(drv); };
     }

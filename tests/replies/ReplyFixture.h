@@ -2,13 +2,16 @@
 // big-endian lengths, and a reader of SOUP reply packets written from the format alone.
 #pragma once
 
-#include "../reading/ReadingFixture.h"
+#include "tests/reading/ReadingFixture.h"
+#include "tests/support/TestFiles.h"
 
-#include "Keys.h"
-#include "MsgLines.h"
-#include "ReaderApp.h"
-#include "ReplyRecords.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "reading/ReadingSession.h"
+#include "replies/ReplyPacket.h"
+#include "replies/ReplyRecords.h"
+#include "store/MsgLines.h"
+#include "store/SetupRecord.h"
+#include "ui/Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +24,7 @@
 
 namespace replytest {
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testfiles::readFile;
 
 inline bool exists(const std::string& path) {
     struct stat st {};
@@ -88,7 +88,8 @@ inline ::testing::AssertionResult readSoupReplies(const std::string& dir,
                          uint32_t{p[3]};
             at += 4;
             if (n > bytes.size() - at)
-                return ::testing::AssertionFailure() << prefix << ": length " << n << " runs past the end";
+                return ::testing::AssertionFailure()
+                       << prefix << ": length " << n << " runs past the end";
             std::string text = bytes.substr(at, n);
             at += n;
             SoupMessage m{area, kind, n, {}, {}};
@@ -141,8 +142,9 @@ struct ReplyTest : readingtest::ScreenTest {
     // it was started on to "seen" in the scratch directory.
     void useEditor(const std::string& body) {
         const std::string path = dir + "/editor.sh";
-        readingtest::writeFile(path, "#!/bin/sh\ncp \"$1\" '" + dir + "/seen' 2>/dev/null || rm -f '" +
-                                         dir + "/seen'\n" + body + "\n");
+        readingtest::writeFile(path, "#!/bin/sh\ncp \"$1\" '" + dir +
+                                         "/seen' 2>/dev/null || rm -f '" + dir + "/seen'\n" + body +
+                                         "\n");
         ::chmod(path.c_str(), 0755);
         setField(setup.paths.editorPath, path);
     }

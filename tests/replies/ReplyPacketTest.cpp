@@ -1,8 +1,8 @@
-#include "ReplyFixture.h"
+#include "tests/replies/ReplyFixture.h"
 
-#include "ReplyPacket.h"
-#include "UqwkCommands.h"
-#include "../FaultInjection.h"
+#include "replies/ReplyPacket.h"
+#include "replies/UqwkCommands.h"
+#include "tests/support/FaultInjection.h"
 
 #include <functional>
 
@@ -46,7 +46,8 @@ struct ReplyPacketTest : ReplyTest {
         put("replyAA.AAA", bytes);
         return path;
     }
-    bool storeNews(const NewsReplyRecord& r, const std::string& body, const std::string& refs = "") {
+    bool storeNews(const NewsReplyRecord& r, const std::string& body,
+                   const std::string& refs = "") {
         EditedText t = cleanEditedText(body);
         return storeNewsReply(r, text(body), t.lines, refs);
     }
@@ -110,9 +111,7 @@ TEST_F(ReplyPacketTest, StoredMessagesGiveTheseFilesByteForByte) {
                     "Followup-To: comp.b\nKeywords: k w\nSummary: sum\nReply-To: r@x\nLines: 1\n\n"
                     "t\n")},
         {"a mail reply's optional lines; a last line without LF gets one", "sig",
-         [](ReplyPacketTest& t) {
-             EXPECT_TRUE(t.storeMail(mail("b@c", "s", "me@x"), "no end"));
-         },
+         [](ReplyPacketTest& t) { EXPECT_TRUE(t.storeMail(mail("b@c", "s", "me@x"), "no end")); },
          "R1\tmail\tbn\n", "R1.MSG",
          entryBytes("To: b@c\nSubject: s\nReply-To: me@x\nLines: 1\n\nno end\nsig\n")},
         {"a line longer than 256 bytes counts once a piece", "",

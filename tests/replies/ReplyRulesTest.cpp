@@ -1,6 +1,6 @@
-#include "ReplyFixture.h"
+#include "tests/replies/ReplyFixture.h"
 
-#include "ReplyRules.h"
+#include "replies/ReplyRules.h"
 
 using namespace replytest;
 
@@ -46,7 +46,8 @@ TEST(ReplyReferences, TheChainEndsInTheAnsweredIdAndLosesBrokenOrExcessIds) {
     const std::string longChain = [] {
         std::string s;
         for (int i = 0; s.size() < 1100; ++i)
-            s += (s.empty() ? "" : " ") + std::string("<") + std::to_string(1000 + i) + "@example.com>";
+            s += (s.empty() ? "" : " ") + std::string("<") + std::to_string(1000 + i) +
+                 "@example.com>";
         return s;
     }();
     struct Case {
@@ -124,7 +125,8 @@ TEST_F(Rules, QuoteFormatCodes) {
     };
     const Case cases[] = {
         {"In %M, %F wrote:", "In <1@a>, Herv\xC3\xA9 <hl@x> wrote:"},
-        {"On %D in %G you wrote:", "On Tue, 05 Jul 1994 10:00:00 GMT in Newsgroup: comp.misc you wrote:"},
+        {"On %D in %G you wrote:",
+         "On Tue, 05 Jul 1994 10:00:00 GMT in Newsgroup: comp.misc you wrote:"},
         {"%n (%a) said", "Herv\xC3\xA9 (<hl@x>) said"},
         {"100%% sure, %x and 50%", "100% sure, %x and 50%"},
         {"%N %N %N %N", "Herv\xC3\xA9 Herv\xC3\xA9 Herv\xC3\xA9 %N"},
@@ -135,7 +137,8 @@ TEST_F(Rules, QuoteFormatCodes) {
 }
 
 TEST_F(Rules, QuotedTextMarksBodyLinesAndLeavesBlankOnesAlone) {
-    TMsgLines& m = read("From: x\nSubject: s\n\nfirst\n\n  \t\nlast " + std::string(300, 'y') + "\n");
+    TMsgLines& m =
+        read("From: x\nSubject: s\n\nfirst\n\n  \t\nlast " + std::string(300, 'y') + "\n");
     const std::string q = quotedText(m, "Header:", "JS>");
     EXPECT_EQ(q, "Header:\nJS>first\n\n  \t\nJS>last " + std::string(248, 'y') + "\nJS>" +
                      std::string(50, 'y') + "\n");

@@ -1,10 +1,10 @@
-#include "ReplyFixture.h"
+#include "tests/replies/ReplyFixture.h"
 
-#include "AreaList.h"
-#include "Dialog.h"
-#include "History.h"
-#include "SessionHooks.h"
-#include "UqwkCommands.h"
+#include "replies/ReplyPacket.h"
+#include "replies/UqwkCommands.h"
+#include "store/AreaList.h"
+#include "ui/Dialog.h"
+#include "ui/History.h"
 
 using namespace replytest;
 
@@ -108,9 +108,9 @@ TEST_F(UqwkSession, TheDialogShowsItsLinesAndChoices) {
         drv.postKey(kbEsc);
     }});
     openUqwkCommands(area);
-    for (const char* text : {"Uqwk Commands", "UQwk Commands:", "Subscribe", "Un-subscribe",
-                             "Catch-up", "Shell", "List Groups", "None", "All subscribed",
-                             "All available", "Cancel", "OK"})
+    for (const char* text :
+         {"Uqwk Commands", "UQwk Commands:", "Subscribe", "Un-subscribe", "Catch-up", "Shell",
+          "List Groups", "None", "All subscribed", "All available", "Cancel", "OK"})
         EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
 }
 

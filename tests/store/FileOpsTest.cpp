@@ -1,5 +1,5 @@
-#include "FileOps.h"
-#include "StoreTestSupport.h"
+#include "store/FileOps.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,19 +59,19 @@ TEST(FileOpsTest, CopyFile) {
     std::string src = dir / "src", dst = dir / "dst";
     writeFile(src, pattern(10000));
     writeFile(dst, "head");
-    EXPECT_EQ(copyFile(dst, src, true), 1);
+    EXPECT_TRUE(copyFile(dst, src, true));
     EXPECT_EQ(readFile(dst), "head" + pattern(10000));
-    EXPECT_EQ(copyFile(dst, src, false), 1);
+    EXPECT_TRUE(copyFile(dst, src, false));
     EXPECT_EQ(readFile(dst), pattern(10000));
     // A file appended to itself is doubled, not grown without end; copied over itself, kept.
-    EXPECT_EQ(copyFile(src, src, true), 1);
+    EXPECT_TRUE(copyFile(src, src, true));
     EXPECT_EQ(readFile(src), pattern(10000) + pattern(10000));
-    EXPECT_EQ(copyFile(src, src, false), 1);
+    EXPECT_TRUE(copyFile(src, src, false));
     EXPECT_EQ(readFile(src), pattern(10000) + pattern(10000));
     EXPECT_TRUE(reports.texts.empty());
 
-    EXPECT_EQ(copyFile(dst, dir / "none", true), 0);
-    EXPECT_EQ(copyFile(dir / "no/dir", src, true), 0);
+    EXPECT_FALSE(copyFile(dst, dir / "none", true));
+    EXPECT_FALSE(copyFile(dir / "no/dir", src, true));
     EXPECT_EQ(reports.texts,
               (std::vector<std::string>{
                   "Unable to open " + (dir / "none") + "\nNo such file or directory",
@@ -86,10 +86,10 @@ TEST(FileOpsTest, StripCtrlZAndCrLfToLf) {
     } strips[] = {{"ab\x1a\x1a", "ab\x1a"}, {"", ""}, {"ab", "ab"}, {"\x1a", ""}};
     for (const Strip& c : strips) {
         writeFile(path, c.in);
-        EXPECT_EQ(stripCtrlZ(path), 1);
+        EXPECT_TRUE(stripCtrlZ(path));
         EXPECT_EQ(readFile(path), c.out);
     }
-    EXPECT_EQ(stripCtrlZ(dir / "none"), 0);
+    EXPECT_FALSE(stripCtrlZ(dir / "none"));
 
     struct Crlf {
         std::string in, out;
@@ -125,19 +125,19 @@ TEST(FileOpsTest, PutLength32AndChangeDir) {
     std::string path = dir / "len";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(putLength32(f, 300), 1);
-    EXPECT_EQ(putLength32(f, 0x89ABCDEF), 1);
+    EXPECT_TRUE(putLength32(f, 300));
+    EXPECT_TRUE(putLength32(f, 0x89ABCDEF));
     std::fclose(f);
     EXPECT_EQ(readFile(path), std::string("\0\0\x01\x2C\x89\xAB\xCD\xEF", 8));
 
     char old[4096];
     ASSERT_NE(::getcwd(old, sizeof old), nullptr);
-    EXPECT_EQ(changeDir(dir.str()), 0);
+    EXPECT_TRUE(changeDir(dir.str()));
     char now[4096];
     ASSERT_NE(::getcwd(now, sizeof now), nullptr);
     EXPECT_EQ(std::filesystem::canonical(now), std::filesystem::canonical(dir.path));
-    EXPECT_EQ(changeDir(dir / "none"), -1);
-    EXPECT_EQ(changeDir(old), 0);
+    EXPECT_FALSE(changeDir(dir / "none"));
+    EXPECT_TRUE(changeDir(old));
 }
 
 TEST(FileOpsTest, PrinterReadyLooksForTheSpooler) {
@@ -147,14 +147,14 @@ TEST(FileOpsTest, PrinterReadyLooksForTheSpooler) {
     ::setenv("PATH", dir.str().c_str(), 1);
 
     reports.answers = {true, false}; // OK tries again, Cancel gives up
-    EXPECT_EQ(printerReady(), 0);
+    EXPECT_FALSE(printerReady());
     EXPECT_EQ(reports.texts, std::vector<std::string>(2, "Printer error, verify printer online"));
     EXPECT_EQ(reports.kinds, std::vector<ReportKind>(2, ReportKind::retry));
 
     reports.texts.clear();
     writeFile(dir / "lpr", "#!/bin/sh\ncat >/dev/null\n");
     ::chmod((dir / "lpr").c_str(), 0755);
-    EXPECT_EQ(printerReady(), 1);
+    EXPECT_TRUE(printerReady());
     EXPECT_TRUE(reports.texts.empty());
     ::setenv("PATH", oldPath.c_str(), 1);
 }

@@ -1,6 +1,6 @@
 // Tests of TFileScanner's line views: they hand out the same lines as getLine, across refills.
-#include "FileScanner.h"
-#include "StoreTestSupport.h"
+#include "store/FileScanner.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

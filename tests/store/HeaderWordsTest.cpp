@@ -1,4 +1,4 @@
-#include "HeaderWords.h"
+#include "store/HeaderWords.h"
 
 #include <gtest/gtest.h>
 

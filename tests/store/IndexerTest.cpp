@@ -1,11 +1,11 @@
-#include "Indexer.h"
-#include "AreaList.h"
-#include "ChildProcess.h"
-#include "FileScanner.h"
-#include "FileSignature.h"
-#include "IndexReader.h"
-#include "MessageParser.h"
-#include "StoreTestSupport.h"
+#include "store/Indexer.h"
+#include "store/AreaList.h"
+#include "store/FileScanner.h"
+#include "store/FileSignature.h"
+#include "store/IndexReader.h"
+#include "store/MessageParser.h"
+#include "sys/ChildProcess.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,14 @@
 // Deleting and replacing one message of a message file of each kind: the other messages keep
 // their bytes, the index is rebuilt, the marks of this and of the areas around it stay with
 // their messages, and a write that fails half way leaves every file as it was.
-#include "MessageRewrite.h"
-#include "AreaList.h"
-#include "FileSignature.h"
-#include "Indexer.h"
-#include "StoreTestSupport.h"
-#include "../FaultInjection.h"
+#include "store/MessageRewrite.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "store/Indexer.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/FaultInjection.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace storetest;
 

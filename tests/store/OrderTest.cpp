@@ -1,12 +1,12 @@
-#include "AreaList.h"
-#include "DateParts.h"
-#include "DisplayName.h"
-#include "FindNoCase.h"
-#include "MessageLine.h"
-#include "MessageOrder.h"
-#include "MsgList.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
+#include "app/ReaderApp.h"
+#include "reading/MessageLine.h"
+#include "store/AreaList.h"
+#include "store/DateParts.h"
+#include "store/DisplayName.h"
+#include "store/MessageOrder.h"
+#include "store/MsgList.h"
+#include "store/SetupRecord.h"
+#include "sys/NoCase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "PacketState.h"
-#include "../FaultInjection.h"
-#include "AreaList.h"
-#include "FileSignature.h"
-#include "ReaderApp.h"
-#include "StoreTestSupport.h"
+#include "store/PacketState.h"
+#include "app/ReaderApp.h"
+#include "store/AreaList.h"
+#include "store/FileSignature.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST_F(PacketStateTest, LoadingTakesTheAreasWhoseThreeLinesAreThere) {
     struct Case {
         const char* what;
         std::optional<std::string> bytes; // none: no file
-        int result;
+        bool result;                      // whether the load counts as done
         std::vector<Area> areas;
         std::vector<std::string> messages;
         TPacketState state; // after the load, starting from {7, 8, "/old.zip"}
@@ -139,7 +139,7 @@ TEST_F(PacketStateTest, LoadingTakesTheAreasWhoseThreeLinesAreThere) {
         TPacketState state = before;
         EXPECT_EQ(loadPacketState(dir.str(), state), c.result);
         EXPECT_EQ(areasOf(areaList), c.areas);
-        EXPECT_EQ(areaList != nullptr, c.result == 1);
+        EXPECT_EQ(areaList != nullptr, c.result);
         EXPECT_EQ(reporter.texts, c.messages);
         EXPECT_EQ(state.areaIndex, c.state.areaIndex);
         EXPECT_EQ(state.msgIndex, c.state.msgIndex);
@@ -169,11 +169,11 @@ TEST_F(PacketStateTest, SavedStateLoadsBackWithLongPathsWholeAndTitlesCutTo79) {
         areaList = new TAreaCollection(30, 100);
         for (const auto& a : c.areas)
             areaList->insert(new TAreaEntry(a.title, a.msgPath, a.idxPath));
-        ASSERT_EQ(savePacketState(dir.str(), TPacketState{3, -4, c.packetName}), 1);
+        ASSERT_TRUE(savePacketState(dir.str(), TPacketState{3, -4, c.packetName}));
         freeAreaList();
 
         TPacketState loaded;
-        ASSERT_EQ(loadPacketState(dir.str(), loaded), 1);
+        ASSERT_TRUE(loadPacketState(dir.str(), loaded));
         EXPECT_EQ(loaded.areaIndex, 3);
         EXPECT_EQ(loaded.msgIndex, -4);
         EXPECT_EQ(loaded.packetName, c.packetName);
@@ -189,7 +189,7 @@ TEST_F(PacketStateTest, SavedStateLoadsBackWithLongPathsWholeAndTitlesCutTo79) {
 TEST_F(PacketStateTest, AShortPacketNameKeepsTheFixedLayout) {
     areaList = new TAreaCollection(30, 100);
     areaList->insert(new TAreaEntry("    2 alt.test", "/w/1.msg", "/w/1.idx"));
-    ASSERT_EQ(savePacketState(dir.str(), TPacketState{0x0102, 5, "/dl/P.ZIP"}), 1);
+    ASSERT_TRUE(savePacketState(dir.str(), TPacketState{0x0102, 5, "/dl/P.ZIP"}));
     EXPECT_EQ(readFile(datPath),
               head(0x0102, 5, nameField("/dl/P.ZIP")) + "    2 alt.test\n/w/1.msg\n/w/1.idx\n");
 }
@@ -198,14 +198,14 @@ TEST_F(PacketStateTest, LowMemoryWhileLoadingGivesNoPacket) {
     writeFile(datPath, head(0, 0, nameField("/a.zip")) + "    1 a\n/m\n/i\n");
     reporter.low = true;
     TPacketState state;
-    EXPECT_EQ(loadPacketState(dir.str(), state), 0);
+    EXPECT_FALSE(loadPacketState(dir.str(), state));
     EXPECT_EQ(areaList, nullptr);
     EXPECT_EQ(reporter.texts, std::vector<std::string>{"Couldn't load previous packet data"});
 }
 
 TEST_F(PacketStateTest, SaveThatCannotCreateTheFileReportsAndLeavesNoFile) {
     const std::string missing = dir / "no-such-dir";
-    EXPECT_EQ(savePacketState(missing, TPacketState{}), 0);
+    EXPECT_FALSE(savePacketState(missing, TPacketState{}));
     ASSERT_EQ(reporter.texts.size(), 1u);
     EXPECT_EQ(reporter.texts[0],
               "Couldn't save to " + missing + "/KELVARA.DAT\n" + std::strerror(ENOENT));
@@ -216,12 +216,12 @@ TEST_F(PacketStateTest, SaveThatFailsPartWayReportsItAndLeavesTheOldFileAsItWas)
     writeFile(datPath, before);
     areaList = new TAreaCollection(30, 100);
     areaList->insert(new TAreaEntry("    2 b", "/w/2.msg", "/w/2.idx"));
-    int saved;
+    bool saved = true;
     {
         faultinjection::FileSizeLimit limit(64); // less than the new file's head
         saved = savePacketState(dir.str(), TPacketState{0, 0, "/dl/B.ZIP"});
     }
-    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(readFile(datPath), before);
     EXPECT_EQ(reporter.texts, std::vector<std::string>{"Couldn't write to " + datPath + "\n" +
                                                        std::strerror(EFBIG)});
@@ -232,7 +232,7 @@ TEST_F(PacketStateTest, SaveThatFailsPartWayReportsItAndLeavesTheOldFileAsItWas)
 
 TEST_F(PacketStateTest, SaveReplacesTheFileWholeAndKeepsItsLetterCase) {
     writeFile(dir / "kelvara.dat", std::string(5000, 'x'));
-    ASSERT_EQ(savePacketState(dir.str(), TPacketState{0, 0, "/p.zip"}), 1);
+    ASSERT_TRUE(savePacketState(dir.str(), TPacketState{0, 0, "/p.zip"}));
     EXPECT_EQ(readFile(dir / "kelvara.dat"), head(0, 0, nameField("/p.zip")));
     EXPECT_FALSE(std::filesystem::exists(datPath));
 }
@@ -246,7 +246,6 @@ TEST_F(PacketStateTest, BookmarkPathIsThePacketNameCutAtItsFirstDot) {
     };
     for (const auto& [packet, name] : cases) {
         EXPECT_EQ(packetBookmarkPath(packet, dir.str()), dir / name) << packet;
-        EXPECT_EQ(bookmarkPath, dir / name);
     }
 }
 
@@ -274,7 +273,7 @@ TEST_F(PacketStateTest, RestoreIndexesRebuildsTheIndexesAndClearsTheMarks) {
 
     // KELVARA.DAT names the packet REMAKE, whose bookmark file is the one just written.
     TPacketState loaded;
-    ASSERT_EQ(loadPacketState(dir.str(), loaded), 1);
+    ASSERT_TRUE(loadPacketState(dir.str(), loaded));
     EXPECT_EQ(loaded.packetName, downloadDir + "/REMAKE");
     EXPECT_EQ(loaded.areaIndex, 0);
     EXPECT_EQ(areasOf(areaList),

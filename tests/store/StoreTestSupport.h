@@ -2,7 +2,8 @@
 // a reporter that records what the store reports and answers its questions from a script.
 #pragma once
 
-#include "StoreReporter.h"
+#include "store/StoreReporter.h"
+#include "tests/support/TestFiles.h"
 
 #include <cstdlib>
 #include <deque>
@@ -14,28 +15,9 @@
 
 namespace storetest {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "storetest.XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-    std::string str() const { return path.string(); }
-};
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testfiles::readFile;
+using testfiles::TempDir;
+using testfiles::writeFile;
 
 // Records every report; answers questions from 'answers' (false when it runs out).
 struct RecordingReporter : StoreReporter {

@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "sys/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CaseFile.h"
+#include "sys/CaseFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "sys/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SavedDirectory.h"
+#include "sys/SavedDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TimeOfDay.h"
+#include "sys/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The entries of ZIP archives made by the real zip: names and kinds as unpacking would make
 // them, archives with data in front or a comment behind, and bytes that are no archive.
-#include "ZipDirectory.h"
-#include "ChildProcess.h"
+#include "sys/ZipDirectory.h"
+#include "sys/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ChildProcess.h"
-#include "SampleContent.h"
-#include "ToolsFixture.h"
+#include "sys/ChildProcess.h"
+#include "tests/tools/ToolsFixture.h"
+#include "tools/soupgen/SampleContent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SoupWriter.h"
-#include "MailDate.h"
-#include "ToolsFixture.h"
+#include "tools/soupgen/SoupWriter.h"
+#include "tests/tools/ToolsFixture.h"
+#include "tools/soupgen/MailDate.h"
 
 #include <gtest/gtest.h>
 

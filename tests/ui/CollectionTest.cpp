@@ -1,6 +1,6 @@
-#include "Collection.h"
-#include "Memory.h"
-#include "StringCollection.h"
+#include "ui/Collection.h"
+#include "ui/Memory.h"
+#include "ui/StringCollection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "ColorDialog.h"
-#include "ColorDisplay.h"
-#include "ColorLists.h"
-#include "ColorSelector.h"
-#include "DeskTop.h"
-#include "HeadlessDriver.h"
-#include "Keys.h"
-#include "Program.h"
-#include "Screen.h"
+#include "ui/ColorDialog.h"
+#include "ui/ColorDisplay.h"
+#include "ui/ColorLists.h"
+#include "ui/ColorSelector.h"
+#include "ui/DeskTop.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The view tree: colour mapping, event routing, modal runs, data transfer and clipped drawing.
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "HeadlessDriver.h"
-#include "Keys.h"
-#include "MsgBox.h"
-#include "Program.h"
-#include "Screen.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/Keys.h"
+#include "ui/MsgBox.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

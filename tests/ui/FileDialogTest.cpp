@@ -1,14 +1,14 @@
-#include "FileDialog.h"
+#include "ui/FileDialog.h"
 
-#include "FileInfoPane.h"
-#include "FileInputLine.h"
-#include "FileList.h"
-#include "HeadlessDriver.h"
-#include "History.h"
-#include "Keys.h"
-#include "Program.h"
-#include "Screen.h"
-#include "ScrollBar.h"
+#include "ui/FileInfoPane.h"
+#include "ui/FileInputLine.h"
+#include "ui/FileList.h"
+#include "ui/History.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "HelpFile.h"
-#include "HelpCompiler.h"
+#include "ui/HelpFile.h"
+#include "ui/HelpCompiler.h"
 
 #include <gtest/gtest.h>
 

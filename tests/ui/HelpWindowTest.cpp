@@ -1,11 +1,11 @@
-#include "HelpWindow.h"
-#include "DeskTop.h"
-#include "HeadlessDriver.h"
-#include "HelpCompiler.h"
-#include "Keys.h"
-#include "Program.h"
-#include "Screen.h"
-#include "ScrollBar.h"
+#include "ui/HelpWindow.h"
+#include "ui/DeskTop.h"
+#include "ui/HelpCompiler.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

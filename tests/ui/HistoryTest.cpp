@@ -1,13 +1,13 @@
-#include "History.h"
+#include "ui/History.h"
 
-#include "Button.h"
-#include "Dialog.h"
-#include "HeadlessDriver.h"
-#include "HistoryButton.h"
-#include "InputLine.h"
-#include "Keys.h"
-#include "Program.h"
-#include "Screen.h"
+#include "ui/Button.h"
+#include "ui/Dialog.h"
+#include "ui/HistoryButton.h"
+#include "ui/InputLine.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

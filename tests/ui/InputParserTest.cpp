@@ -1,5 +1,5 @@
-#include "InputParser.h"
-#include "Keys.h"
+#include "ui/platform/InputParser.h"
+#include "ui/Keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "ListViewer.h"
-#include "DeskTop.h"
-#include "Dialog.h"
-#include "HeadlessDriver.h"
-#include "Keys.h"
-#include "Program.h"
-#include "Screen.h"
-#include "ScrollBar.h"
-#include "Scroller.h"
+#include "ui/ListViewer.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/ScrollBar.h"
+#include "ui/Scroller.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

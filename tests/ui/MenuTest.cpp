@@ -1,10 +1,10 @@
-#include "Menu.h"
-#include "DeskTop.h"
-#include "HeadlessDriver.h"
-#include "Keys.h"
-#include "Program.h"
-#include "Screen.h"
-#include "StatusLine.h"
+#include "ui/Menu.h"
+#include "ui/DeskTop.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/StatusLine.h"
+#include "ui/platform/HeadlessDriver.h"
+#include "ui/platform/Screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "MsgBox.h"
+#include "ui/MsgBox.h"
 
-#include "Button.h"
-#include "Dialog.h"
-#include "HeadlessDriver.h"
-#include "InputLine.h"
-#include "Keys.h"
-#include "Program.h"
-#include "RadioButtons.h"
+#include "ui/Button.h"
+#include "ui/Dialog.h"
+#include "ui/InputLine.h"
+#include "ui/Keys.h"
+#include "ui/Program.h"
+#include "ui/RadioButtons.h"
+#include "ui/platform/HeadlessDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TerminalOutput.h"
+#include "ui/platform/TerminalOutput.h"
 
 #include <gtest/gtest.h>
 

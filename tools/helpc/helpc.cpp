@@ -1,14 +1,15 @@
 // helpc: compiles a help source into a help file. Usage: helpc SOURCE OUTPUT
-#include "HelpCompiler.h"
+#include "ui/HelpCompiler.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 3) {
         std::cerr << "usage: helpc SOURCE OUTPUT\n";
         return 2;
@@ -47,4 +48,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+} catch (const std::exception& e) {
+    std::cerr << "helpc: " << e.what() << "\n";
+    return 1;
 }

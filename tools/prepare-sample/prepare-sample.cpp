@@ -3,17 +3,18 @@
 // directory with its packet state, so that Read News opens it at once. With --download-only the
 // packet is only laid into the download directory, for New Packet to find.
 // Usage: prepare-sample [--download-only] SCRATCH_DIR SAMPLE_ZIP
-#include "AppPalette.h"
-#include "AreaList.h"
-#include "ChildProcess.h"
-#include "Indexer.h"
-#include "PacketState.h"
-#include "ReaderApp.h"
-#include "SetupRecord.h"
-#include "StoreReporter.h"
+#include "app/ReaderApp.h"
+#include "frame/ReaderPalette.h"
+#include "store/AreaList.h"
+#include "store/Indexer.h"
+#include "store/PacketState.h"
+#include "store/SetupRecord.h"
+#include "store/StoreReporter.h"
+#include "sys/ChildProcess.h"
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ void copyPath(char (&field)[80], const fs::path& p) {
 }
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     bool downloadOnly = argc > 1 && std::strcmp(argv[1], "--download-only") == 0;
     if (downloadOnly) {
         --argc;
@@ -78,12 +79,14 @@ int main(int argc, char** argv) {
 
     PrintingReporter reporter;
     setStoreReporter(&reporter);
-    packetBookmarkPath(packet.string(), work.string());
+    bookmarkPath = packetBookmarkPath(packet.string(), work.string());
     areaList = new TAreaCollection();
     if (indexPacket(*areaList, bookmarkPath, work.string(), "AREAS") != 1)
         return fail("indexing the sample packet failed");
-    int saved = savePacketState(work.string(), TPacketState{0, 0, packet.string()});
+    bool saved = savePacketState(work.string(), TPacketState{0, 0, packet.string()});
     freeAreaList();
     setStoreReporter(nullptr);
-    return saved == 1 ? 0 : fail("the packet state could not be saved");
+    return saved ? 0 : fail("the packet state could not be saved");
+} catch (const std::exception& e) {
+    return fail(e.what());
 }

@@ -1,4 +1,4 @@
-#include "MailDate.h"
+#include "tools/soupgen/MailDate.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "SampleContent.h"
+#include "tools/soupgen/SampleContent.h"
 
-#include "MailDate.h"
-#include "SampleTexts.h"
+#include "tools/soupgen/MailDate.h"
+#include "tools/soupgen/SampleTexts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // real thing (threads with quotes and References, signatures, 8-bit and UTF-8 text).
 #pragma once
 
-#include "SoupWriter.h"
+#include "tools/soupgen/SoupWriter.h"
 
 #include <cstddef>
 #include <vector>

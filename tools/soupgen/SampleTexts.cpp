@@ -1,4 +1,4 @@
-#include "SampleTexts.h"
+#include "tools/soupgen/SampleTexts.h"
 
 namespace soupgen {
 

@@ -1,6 +1,6 @@
-#include "SoupWriter.h"
+#include "tools/soupgen/SoupWriter.h"
 
-#include "ChildProcess.h"
+#include "sys/ChildProcess.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,12 +1,13 @@
 // make-sample-packet: writes the sample SOUP packet as a ZIP archive.
 // Usage: make-sample-packet OUTPUT.zip
-#include "MailDate.h"
-#include "SampleContent.h"
-#include "SoupWriter.h"
+#include "tools/soupgen/MailDate.h"
+#include "tools/soupgen/SampleContent.h"
+#include "tools/soupgen/SoupWriter.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -43,7 +44,7 @@ int fail(const std::string& message) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 2 || argv[1][0] == '\0') {
         std::cerr << "usage: make-sample-packet OUTPUT.zip\n";
         return 2;
@@ -75,4 +76,7 @@ int main(int argc, char** argv) {
     fs::rename(archive, output, ec);
     if (ec) return fail("cannot write " + output.string() + ": " + ec.message());
     return 0;
+} catch (const std::exception& e) {
+    std::cerr << "make-sample-packet: " << e.what() << "\n";
+    return 1;
 }

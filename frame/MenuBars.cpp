@@ -1,0 +1,3 @@
+#include "frame/MenuBars.h"
+
+TMenuBar* spareMenuBar = nullptr;

@@ -1,0 +1,336 @@
+// New Packet with the real unzip: what a hostile packet may not touch, the previous packet's
+// files, the unpacker's results and the questions around them, and the current directory, which
+// is the same afterwards on every path.
+#include "tests/exchange/ZipMaker.h"
+#include "tests/replies/RepliesFixture.h"
+
+#include "exchange/NewPacket.h"
+#include "exchange/PacketContents.h"
+#include "store/AreaList.h"
+#include "store/PacketState.h"
+#include "sys/ChildProcess.h"
+#include "sys/SavedDirectory.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+using namespace repliestest;
+
+std::string currentDirectory() {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) ? buf : "";
+}
+
+const std::string kAreas = "0000001\tcomp.test\tun\n";
+
+// Where the kill lists were loaded from: relative settings are read from the current directory.
+std::string killListsLoadedIn;
+void loadKillListsHere() {
+    killListsLoadedIn = currentDirectory();
+}
+const std::string kNews = "#! rnews 41\nFrom: a@b\nSubject: hello\n\nA message.\n";
+
+struct NewPacketTest : ExchangeTest {
+    int16_t areaIndex = 3;
+    int16_t msgIndex = 4;
+    std::string here = currentDirectory();
+
+    ~NewPacketTest() override { freeAreaList(); }
+
+    std::string packet(const std::string& name, const std::vector<ZipMember>& members) {
+        std::string path = download + "/" + name;
+        writeFile(path, makeZip(members));
+        return path;
+    }
+    int run(const std::string& name) {
+        choices = name.empty() ? std::vector<std::string>{} : std::vector<std::string>{name};
+        int result = newPacket(app, areaIndex, msgIndex, loadKillListsHere);
+        EXPECT_EQ(currentDirectory(), here) << "the current directory moved";
+        return result;
+    }
+    std::vector<std::string> workFiles() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(work))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(NewPacketTest, UnpacksIndexesAndRecordsThePacket) {
+    packet("NEWS0001.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
+    answer = [](const std::string&) { return cmNo; }; // keep the packet file
+    killListsLoadedIn.clear();
+    EXPECT_EQ(run("NEWS0001.ZIP"), 0);
+    EXPECT_EQ(killListsLoadedIn, here);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Mail successfully unpacked. Delete packet file?"});
+    EXPECT_EQ(dialogDirectory, download + "/");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"0000001.MSG", "0000001.idx", "AREAS",
+                                                     "KELVARA.DAT", "NEWS0001.BKM"}));
+    EXPECT_EQ(packetNameView->getText(), download + "/NEWS0001.ZIP");
+    EXPECT_EQ(areaIndex, 0);
+    EXPECT_EQ(msgIndex, 0);
+    EXPECT_EQ(areaList, nullptr);
+    TPacketState state;
+    ASSERT_TRUE(loadPacketState(work, state));
+    EXPECT_EQ(state.packetName, download + "/NEWS0001.ZIP");
+    EXPECT_EQ(areaList->getCount(), 1);
+    EXPECT_TRUE(fs::exists(download + "/NEWS0001.ZIP"));
+}
+
+TEST_F(NewPacketTest, AHostilePacketChangesNothingOutsideTheWorkDirectory) {
+    std::string outside = dir + "/outside";
+    fs::create_directories(outside);
+    writeFile(outside + "/keep.txt", "mine");
+    fs::create_directories(work + "/folders"); // a directory the program uses
+    writeFile(work + "/REPLIES", "R1\tmail\tbn\n");
+    writeFile(work + "/R1.MSG", "my reply");
+    packet("EVIL.ZIP",
+           {{"AREAS", kAreas + "../../outside/evil\tescape\tun\n/etc/hosts\tabsolute\tun\n"},
+            {"0000001.MSG", kNews},
+            {"../escape.txt", "climbed out"},
+            {"../../outside/keep.txt", "overwritten"},
+            {outside + "/abs.txt", "absolute"},
+            {"link", outside, 0120777},
+            {"link/through.txt", "through the link"},
+            {"device", "", 020644},
+            {"sub/", "", 040755},
+            {"folders", "not a directory"},
+            {"REPLIES", "R0\tnews\tbn\n"},
+            {"r1.msg", "a reply of the host"},
+            {"KELVARA.DAT", "a state of the host"},
+            {"evil.msg", kNews}});
+    // Everything around the work directory, byte for byte.
+    std::string before = snapshot(dir, "work");
+    answer = [](const std::string&) { return cmNo; };
+    EXPECT_EQ(run("EVIL.ZIP"), 0);
+
+    EXPECT_EQ(snapshot(dir, "work"), before);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Left out of the packet, as unsafe to unpack: ../escape.txt, ", 0), 0u)
+        << boxes[0];
+    for (const char* name :
+         {"link", "device", "sub/", "REPLIES", "r1.msg", "KELVARA.DAT", "folders"})
+        EXPECT_NE(boxes[0].find(name), std::string::npos) << name;
+    // Only plain files arrived; the reply packet and the directory in the way are as they were.
+    EXPECT_EQ(readFile(work + "/REPLIES"), "R1\tmail\tbn\n");
+    EXPECT_EQ(readFile(work + "/R1.MSG"), "my reply");
+    EXPECT_TRUE(fs::is_directory(work + "/folders"));
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"0000001.MSG", "0000001.idx", "AREAS",
+                                                     "EVIL.BKM", "KELVARA.DAT", "R1.MSG", "REPLIES",
+                                                     "evil.idx", "evil.msg", "folders"}));
+    // The area whose prefix climbs out was read from the work directory.
+    EXPECT_EQ(readFile(work + "/evil.msg"), kNews);
+}
+
+TEST_F(NewPacketTest, RemovesThePreviousPacketOnlyInsideTheWorkDirectory) {
+    std::string outside = dir + "/outside";
+    fs::create_directories(outside);
+    for (const auto& p : {work + "/0000001.MSG", work + "/0000001.idx", work + "/AREAS",
+                          work + "/OLD.BKM", work + "/R0.MSG", outside + "/0000002.MSG"})
+        writeFile(p, "x");
+    TAreaCollection areas;
+    areas.insert(new TAreaEntry(areaTitle(1, "a"), work + "/0000001.MSG", work + "/0000001.idx"));
+    areas.insert(new TAreaEntry(areaTitle(1, "b"), outside + "/0000002.MSG", ""));
+    areas.insert(new TAreaEntry(areaTitle(1, "c"), work + "/R0.MSG", work + "/gone.idx"));
+    removePacketFiles(areas, work + "/OLD.BKM", work);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{"R0.MSG"});
+    EXPECT_TRUE(fs::exists(outside + "/0000002.MSG"));
+    EXPECT_TRUE(boxes.empty()); // a file already gone is no failure
+}
+
+TEST_F(NewPacketTest, WhatCannotBeUnpackedCostsThePreviousPacketNothing) {
+    packet("OLD.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
+    answer = [](const std::string&) { return cmNo; };
+    ASSERT_EQ(run("OLD.ZIP"), 0);
+    writeFile(download + "/TEXT.ZIP", "not an archive\n");
+    packet("NOAREAS.ZIP", {{"0000001.MSG", kNews}});
+    std::string previous = snapshot(dir);
+    struct Case {
+        const char* name;
+        std::string box;
+    } cases[] = {
+        {"TEXT.ZIP", download + "/TEXT.ZIP\nis not a ZIP archive"},
+        {"NOAREAS.ZIP", download + "/NOAREAS.ZIP\nholds no AREAS file: it is not a SOUP packet"},
+        {"", ""}, // the dialog cancelled
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(run(c.name), 1) << c.name;
+        EXPECT_EQ(boxes,
+                  c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(snapshot(dir), previous) << c.name;
+        EXPECT_EQ(packetNameView->getText(), download + "/OLD.ZIP");
+    }
+}
+
+TEST_F(NewPacketTest, TheUnpackersResultDecides) {
+    std::string bin = binDir();
+    std::string unzip = findInPath("unzip");
+    struct Case {
+        const char* what;
+        std::string script; // the stand-in unzip; empty: none found
+        uint16_t warningAnswer;
+        int result;
+        std::vector<std::string> boxes;
+        bool indexed;
+    } cases[] = {
+        {"warning, Yes",
+         unzip + " \"$@\"; exit 1\n",
+         cmYes,
+         0,
+         {"Warning, " + download + "/P.ZIP may not have uncompressed correctly\nContinue?",
+          "Mail successfully unpacked. Delete packet file?"},
+         true},
+        {"warning, No",
+         unzip + " \"$@\"; exit 1\n",
+         cmNo,
+         1,
+         {"Warning, " + download + "/P.ZIP may not have uncompressed correctly\nContinue?"},
+         false},
+        {"failure", unzip + " \"$@\"; exit 3\n", cmNo, 3, {}, false},
+        {"missing",
+         "",
+         cmNo,
+         -1,
+         {"Dos error with unzip\n" + std::string(std::strerror(ENOENT))},
+         false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        boxes.clear();
+        packet("P.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
+        fs::remove(bin + "/unzip");
+        if (!c.script.empty())
+            writeScript(bin + "/unzip", c.script);
+        else
+            ::setenv("PATH", bin.c_str(), 1);
+        uint16_t warningAnswer = c.warningAnswer;
+        answer = [&](const std::string& text) {
+            return text.rfind("Warning", 0) == 0 ? warningAnswer : cmNo;
+        };
+        EXPECT_EQ(run("P.ZIP"), c.result) << c.what;
+        ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+        EXPECT_EQ(boxes, c.boxes) << c.what;
+        EXPECT_EQ(fs::exists(work + "/KELVARA.DAT"), c.indexed) << c.what;
+        // Whatever unzip left stays in the work directory, as with no private directory at all.
+        EXPECT_EQ(fs::exists(work + "/AREAS"), c.result != -1) << c.what;
+        EXPECT_EQ(packetNameView->getText(), download + "/P.ZIP") << c.what;
+    }
+}
+
+TEST_F(NewPacketTest, AsksAboutAnOldReplyArchiveAndThePacketFile) {
+    for (uint16_t yes : {cmNo, cmYes}) {
+        boxes.clear();
+        packet("NEWS.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
+        writeFile(upload + "/NEWS.REP", "old replies");
+        answer = [&](const std::string&) { return yes; };
+        EXPECT_EQ(run("NEWS.ZIP"), 0);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], "A reply packet (" + upload +
+                                "/NEWS.REP) from a previous download has been found. Select Yes "
+                                "to delete it, to avoid sending these replies again.");
+        EXPECT_EQ(boxes[1], "Mail successfully unpacked. Delete packet file?");
+        EXPECT_EQ(fs::exists(upload + "/NEWS.REP"), yes == cmNo);
+        EXPECT_EQ(fs::exists(download + "/NEWS.ZIP"), yes == cmNo);
+    }
+}
+
+TEST_F(NewPacketTest, RelativeDirectoriesMeanWhereTheProgramStands) {
+    SavedDirectory back;
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    here = dir;
+    setField(setup.paths.workDir, "work");
+    setField(setup.paths.downloadDir, "download");
+    setField(setup.paths.uploadDir, "upload");
+    packet("NEWS.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
+    writeFile(upload + "/NEWS.REP", "old replies");
+    answer = [](const std::string&) { return cmNo; };
+    EXPECT_EQ(run("NEWS.ZIP"), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("A reply packet (" + upload + "/NEWS.REP)", 0), 0u) << boxes[0];
+    EXPECT_TRUE(fs::exists(work + "/0000001.idx"));
+}
+
+TEST_F(NewPacketTest, SettingsThatStopItBeforeTheDialog) {
+    struct Case {
+        const char* what;
+        std::string workDir;
+        std::string downloadDir;
+        uint16_t createAnswer;
+        std::vector<std::string> boxes;
+        bool workMade;
+    } cases[] = {
+        {"no work directory", "", download, cmNo, {"No work directory entered in setup"}, false},
+        {"work directory declined",
+         dir + "/new",
+         download,
+         cmNo,
+         {"Work directory " + dir + "/new doesn't exist, creat now?"},
+         false},
+        {"work directory cannot be made",
+         dir + "/no/new",
+         download,
+         cmYes,
+         {"Work directory " + dir + "/no/new doesn't exist, creat now?",
+          "Couldn't create directory " + dir + "/no/new"},
+         false},
+        {"no download directory",
+         dir + "/new",
+         "",
+         cmYes,
+         {"Work directory " + dir + "/new doesn't exist, creat now?",
+          "No download directory entered in setup"},
+         true},
+        {"download directory missing",
+         work,
+         dir + "/none",
+         cmYes,
+         {"Invalid directory " + dir + "/none in setup.\n" + std::strerror(ENOENT)},
+         true},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        fs::remove_all(dir + "/new");
+        setField(setup.paths.workDir, c.workDir);
+        setField(setup.paths.downloadDir, c.downloadDir);
+        uint16_t a = c.createAnswer;
+        answer = [&](const std::string&) { return a; };
+        EXPECT_EQ(run("NEVER.ZIP"), 1) << c.what;
+        EXPECT_EQ(boxes, c.boxes) << c.what;
+        if (!c.workDir.empty()) {
+            EXPECT_EQ(fs::is_directory(c.workDir), c.workMade) << c.what;
+        }
+    }
+}
+
+TEST(PacketContents, TakesOnlyPlainFilesWithPlainNames) {
+    std::vector<ZipEntry> entries;
+    auto add = [&](const char* name, ZipEntry::Kind kind = ZipEntry::regular,
+                   bool encrypted = false) {
+        entries.push_back(ZipEntry{name, kind, encrypted});
+    };
+    add("AREAS");
+    add("0000001.MSG");
+    add("0000001.MSG"); // twice in the archive, once on the command line
+    for (const char* bad :
+         {"../x", "/abs", "a/b", "a\\b", ".hidden", "-d", "*.MSG", "we[ird]", "tab\tname",
+          "caf\xc3\xa9", "REPLIES", "r0.msg", "Kelvara.cfg", "old.bkm"})
+        add(bad);
+    add("link", ZipEntry::symlink);
+    add("node", ZipEntry::special);
+    add("dir", ZipEntry::directory);
+    add("secret", ZipEntry::regular, true);
+    PacketContents c = choosePacketEntries(entries);
+    EXPECT_EQ(c.take, (std::vector<std::string>{"AREAS", "0000001.MSG"}));
+    EXPECT_EQ(c.leftOut.size(), 18u);
+    EXPECT_EQ(unpackerArguments("/dl/P.ZIP", c.take, "/w/.u"),
+              (std::vector<std::string>{"unzip", "-o", "/dl/P.ZIP", "AREAS", "0000001.MSG", "-d",
+                                        "/w/.u"}));
+}
+
+} // namespace
