@@ -1,0 +1,150 @@
+#include "sync/Fetch.h"
+
+#include "sync/Credentials.h"
+#include "sync/DownloadDir.h"
+#include "sync/Interrupt.h"
+#include "sync/MailFetch.h"
+#include "sync/MailState.h"
+#include "sync/NewsFetch.h"
+#include "sync/Newsrc.h"
+#include "sync/PacketBuilder.h"
+#include "sync/SyncConfig.h"
+#include "sys/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// The whole file; nullopt with errno set when it cannot be read.
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+int runFetch(const FetchOptions& options, Progress& progress) {
+    auto text = readFile(options.configPath);
+    if (!text) {
+        progress.fault("cannot read " + options.configPath + ": " + std::strerror(errno));
+        return 2;
+    }
+    std::string error;
+    auto config = parseSyncConfig(*text, error);
+    if (!config) {
+        progress.fault(options.configPath + ": " + error);
+        return 2;
+    }
+    auto downloadDir = downloadDirectory(options.setupPath, error);
+    if (!downloadDir) {
+        progress.fault(error);
+        return 2;
+    }
+    PacketBuilder packet;
+    if (!packet.open(*downloadDir, error)) {
+        progress.fault(error);
+        return 2;
+    }
+    catchInterrupts();
+
+    std::string stateDir = directoryOf(options.configPath);
+    std::string statePath = stateDir + "mail.state";
+    std::string newsrcPath =
+        config->news.newsrc.empty() ? stateDir + "newsrc" : config->news.newsrc;
+    int serversDone = 0;
+    bool someFault = false;
+
+    std::unique_ptr<MailFetcher> mail;
+    MailState mailState;
+    if (config->mail.present) {
+        auto login = resolveLogin(config->mail, options.configPath, error);
+        if (!login) {
+            progress.fault(config->mail.server + ": " + error);
+            someFault = true;
+        } else {
+            if (auto stateText = readFile(statePath)) mailState = parseMailState(*stateText);
+            mail = std::make_unique<MailFetcher>(config->mail, progress);
+            auto outcome = mail->fetch(*login, mailState, packet);
+            if (outcome == MailFetcher::Outcome::failed) mail.reset();
+            serversDone += outcome != MailFetcher::Outcome::failed;
+            someFault |= outcome != MailFetcher::Outcome::done;
+        }
+    }
+
+    std::unique_ptr<NewsFetcher> news;
+    Newsrc newsrc;
+    if (config->news.present && !interrupted()) {
+        auto newsrcText = readFile(newsrcPath);
+        auto login = resolveLogin(config->news, options.configPath, error);
+        if (!newsrcText) {
+            progress.fault("cannot read " + newsrcPath + ": " + std::strerror(errno) +
+                           " (it lists the groups to read, one 'group.name:' a line)");
+            someFault = true;
+        } else if (!login) {
+            progress.fault(config->news.server + ": " + error);
+            someFault = true;
+        } else {
+            newsrc = Newsrc::parse(*newsrcText);
+            news = std::make_unique<NewsFetcher>(config->news, progress);
+            auto outcome = news->fetch(*login, newsrc, packet);
+            if (outcome == NewsFetcher::Outcome::failed) news.reset();
+            serversDone += outcome != NewsFetcher::Outcome::failed;
+            someFault |= outcome != NewsFetcher::Outcome::done;
+        }
+    }
+
+    if (interrupted()) {
+        progress.fault("interrupted: no packet made, nothing marked as fetched");
+        return 2;
+    }
+    if (packet.messages() > 0) {
+        std::string name;
+        if (!packet.finish(name, error)) {
+            progress.fault(error + ": no packet made, nothing marked as fetched");
+            return 2;
+        }
+        progress.note(baseName(name) + ": " + std::to_string(packet.filledAreas()) + " area(s), " +
+                      std::to_string(packet.messages()) + " message(s), " +
+                      std::to_string(packet.bytes()) + " bytes, in " + name);
+    } else if (serversDone > 0) {
+        progress.note("nothing new: no packet made");
+    }
+
+    // The packet is in place: only now does the state move on.
+    if (mail) {
+        std::string newText = mailStateText(mail->newState());
+        if (newText != mailStateText(mailState) &&
+            writeFileAtomically(statePath, newText) != WriteResult::ok) {
+            progress.fault("cannot write " + statePath + ": " + std::strerror(errno) +
+                           "; the next fetch brings the same mail again");
+            someFault = true;
+        }
+        if (!mail->markSeen()) someFault = true;
+    }
+    if (news && news->commit(newsrc) &&
+        writeFileAtomically(newsrcPath, newsrc.text()) != WriteResult::ok) {
+        progress.fault("cannot write " + newsrcPath + ": " + std::strerror(errno) +
+                       "; the next fetch brings the same articles again");
+        someFault = true;
+    }
+    if (serversDone == 0) return 2;
+    return someFault ? 1 : 0;
+}

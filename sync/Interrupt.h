@@ -1,0 +1,6 @@
+// Ctrl-C, SIGTERM and SIGHUP during a fetch: the first one asks the fetch to stop at the next
+// message and clean up; the work loops poll it.
+#pragma once
+
+void catchInterrupts();
+bool interrupted();

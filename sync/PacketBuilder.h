@@ -1,0 +1,63 @@
+// Building one SOUP packet: AREAS and a message file per area are written in a private
+// directory inside the download directory, zipped there, and the archive renamed into the
+// download directory under the next free name NEWSnnnn.ZIP. Until then nothing of it is
+// visible; whatever is left is removed when the builder goes away.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PacketBuilder {
+  public:
+    PacketBuilder() = default;
+    ~PacketBuilder();
+    PacketBuilder(const PacketBuilder&) = delete;
+    PacketBuilder& operator=(const PacketBuilder&) = delete;
+
+    // Makes the private directory in 'downloadDir'. False with 'error' set.
+    bool open(const std::string& downloadDir, std::string& error);
+
+    // A new area: kind 'u' (rnews batch, one article each) or 'b' (binary, a 4-byte big-endian
+    // length before each message). Its message file is made with the first message.
+    size_t addArea(const std::string& name, char kind);
+    // Appends one message, framed for its area's kind. False with 'error' set.
+    bool addMessage(size_t area, std::string_view message, std::string& error);
+
+    // Areas are dropped from 'areaCount' on, with their messages (a server whose part failed).
+    size_t areaCount() const { return areas_.size(); }
+    void dropAreasFrom(size_t areaCount);
+
+    // Areas that hold at least one message, and their messages and bytes.
+    size_t filledAreas() const;
+    uint64_t messages() const;
+    uint64_t bytes() const;
+
+    // Writes AREAS, zips, and renames the archive into the download directory. 'packetName' gets
+    // the name it took. Empty areas are left out.
+    bool finish(std::string& packetName, std::string& error);
+
+  private:
+    struct Area {
+        std::string name;
+        char kind;
+        std::string file; // "0000001.MSG"
+        uint64_t messages = 0;
+        uint64_t bytes = 0;
+    };
+    bool openFile(size_t area, std::string& error);
+    void closeFile();
+    void removeFiles();
+
+    std::string downloadDir_;
+    std::string dir_; // the private directory; empty before open()
+    std::vector<Area> areas_;
+    size_t nextFile_ = 1;
+    FILE* file_ = nullptr;
+    size_t fileArea_ = SIZE_MAX;
+};
+
+// Text with CR LF line ends turned into LF, as message files keep it.
+std::string toUnixLines(std::string_view text);

@@ -1,0 +1,178 @@
+#include "sync/SyncConfig.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parseNumber(std::string_view s, uint64_t max, uint64_t& out) {
+    if (s.empty()) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        uint64_t d = static_cast<uint64_t>(c - '0');
+        if (v > (max - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+bool parseBool(std::string_view s, bool& out) {
+    if (s == "yes" || s == "true" || s == "on") return out = true, true;
+    if (s == "no" || s == "false" || s == "off") return out = false, true;
+    return false;
+}
+
+std::vector<std::string> splitList(std::string_view s) {
+    std::vector<std::string> out;
+    size_t p = 0;
+    while (p <= s.size()) {
+        size_t end = s.find(',', p);
+        if (end == std::string_view::npos) end = s.size();
+        std::string_view item = trim(s.substr(p, end - p));
+        if (!item.empty()) out.emplace_back(item);
+        p = end + 1;
+    }
+    return out;
+}
+
+// Settings both sections have; false when the key is not one of them.
+bool serverSetting(ServerConfig& c, std::string_view key, std::string_view value, bool imap,
+                   std::string& fault) {
+    uint64_t n = 0;
+    if (key == "server") {
+        c.server = value;
+    } else if (key == "port") {
+        if (!parseNumber(value, 65535, n) || n == 0) fault = "port must be a number 1-65535";
+        c.port = static_cast<uint16_t>(n);
+    } else if (key == "security") {
+        if (value == "tls")
+            c.security = Security::tls;
+        else if (value == "starttls" && imap)
+            c.security = Security::starttls;
+        else if (value == "none")
+            c.security = Security::none;
+        else
+            fault =
+                imap ? "security must be tls, starttls or none" : "security must be tls or none";
+    } else if (key == "user") {
+        c.user = value;
+    } else if (key == "password") {
+        c.password = value;
+    } else if (key == "password-command") {
+        c.passwordCommand = value;
+    } else if (key == "ca-file") {
+        c.caFile = expandHome(std::string(value));
+    } else if (key == "first-fetch") {
+        if (!parseNumber(value, 1000000000, c.firstFetch)) fault = "first-fetch must be a number";
+    } else if (key == "max-per-fetch") {
+        if (!parseNumber(value, 1000000000, c.maxPerFetch) || c.maxPerFetch == 0)
+            fault = "max-per-fetch must be a number above 0";
+    } else if (key == "timeout") {
+        if (!parseNumber(value, 3600, n) || n == 0) fault = "timeout must be 1-3600 seconds";
+        c.timeoutSeconds = static_cast<int>(n);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& error) {
+    SyncConfig config;
+    enum { none, mail, news } section = none;
+    size_t p = 0;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNo) + ": " + what;
+        return std::nullopt;
+    };
+    while (p < text.size()) {
+        size_t end = text.find('\n', p);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = trim(text.substr(p, end - p));
+        p = end + 1;
+        ++lineNo;
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            if (line == "[mail]")
+                section = mail, config.mail.present = true;
+            else if (line == "[news]")
+                section = news, config.news.present = true;
+            else
+                return fail("unknown section " + std::string(line) + " (sections: [mail], [news])");
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return fail("expected 'name = value'");
+        std::string_view key = trim(line.substr(0, eq));
+        std::string_view value = trim(line.substr(eq + 1));
+        if (section == none) return fail("'" + std::string(key) + "' before [mail] or [news]");
+        std::string fault;
+        bool known = false;
+        if (section == mail) {
+            known = serverSetting(config.mail, key, value, true, fault);
+            if (!known && key == "folders") {
+                known = true;
+                config.mail.folders = splitList(value);
+                if (config.mail.folders.empty()) fault = "folders names no folder";
+            } else if (!known && key == "mark-seen") {
+                known = true;
+                if (!parseBool(value, config.mail.markSeen)) fault = "mark-seen must be yes or no";
+            }
+        } else {
+            known = serverSetting(config.news, key, value, false, fault);
+            if (!known && key == "newsrc") {
+                known = true;
+                config.news.newsrc = expandHome(std::string(value));
+            }
+        }
+        if (!known) return fail("unknown setting '" + std::string(key) + "'");
+        if (!fault.empty()) return fail(fault);
+    }
+    for (const ServerConfig* s : {static_cast<const ServerConfig*>(&config.mail),
+                                  static_cast<const ServerConfig*>(&config.news)}) {
+        if (s->present && s->server.empty()) {
+            lineNo = 0;
+            error = std::string(s == &config.mail ? "[mail]" : "[news]") + " names no server";
+            return std::nullopt;
+        }
+    }
+    if (!config.mail.present && !config.news.present) {
+        error = "neither [mail] nor [news] is set up";
+        return std::nullopt;
+    }
+    return config;
+}
+
+std::string expandHome(const std::string& path) {
+    if (path.size() >= 2 && path[0] == '~' && path[1] == '/') {
+        const char* home = std::getenv("HOME");
+        if (home && *home) return std::string(home) + path.substr(1);
+    }
+    return path;
+}
+
+std::string defaultConfigPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/kelvara/sync.conf";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config/kelvara/sync.conf";
+}
+
+uint16_t effectivePort(const ServerConfig& server, bool imap) {
+    if (server.port) return server.port;
+    bool tls = server.security == Security::tls;
+    if (imap) return tls ? 993 : 143;
+    return tls ? 563 : 119;
+}

@@ -1,0 +1,53 @@
+// The setup of kelvara-sync (sync.conf): the mail and news servers, how to reach them, and how
+// much to take. Parsing is separate from reading the file so that tests can feed it text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class Security { tls, starttls, none };
+
+struct ServerConfig {
+    bool present = false; // the section was in the file
+    std::string server;
+    uint16_t port = 0; // 0: the default for the security
+    Security security = Security::tls;
+    std::string user;
+    std::string password;        // from the file itself
+    std::string passwordCommand; // run by /bin/sh; its first output line is the password
+    std::string caFile;          // empty: the system's certificate store
+    uint64_t firstFetch = 200;   // taken from a group or folder not fetched before (newest)
+    uint64_t maxPerFetch = 1000; // at most this many per group or folder in one fetch
+    int timeoutSeconds = 60;
+};
+
+struct MailConfig : ServerConfig {
+    std::vector<std::string> folders{"INBOX"};
+    bool markSeen = false;
+};
+
+struct NewsConfig : ServerConfig {
+    std::string newsrc; // empty: "newsrc" beside the setup file
+};
+
+struct SyncConfig {
+    MailConfig mail;
+    NewsConfig news;
+};
+
+// Parses the text of a setup file. On a fault, 'error' gets "line N: what" (or just what, for
+// the file as a whole) and nothing is returned.
+std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& error);
+
+// The default place of the setup: $XDG_CONFIG_HOME/kelvara/sync.conf, else
+// $HOME/.config/kelvara/sync.conf.
+std::string defaultConfigPath();
+
+// "~/x" with $HOME put in; any other path unchanged.
+std::string expandHome(const std::string& path);
+
+// The port used for the server: the configured one, else 993/143 (IMAP) or 563/119 (NNTP).
+uint16_t effectivePort(const ServerConfig& server, bool imap);

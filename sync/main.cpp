@@ -1,0 +1,76 @@
+// kelvara-sync: makes SOUP packets for Kelvara from an IMAP and an NNTP server.
+#include "sync/DownloadDir.h"
+#include "sync/Fetch.h"
+#include "sync/Progress.h"
+#include "sync/SyncConfig.h"
+
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: kelvara-sync [OPTION]... fetch\n"
+    "Fetches new mail (IMAP) and news (NNTP) into one SOUP packet NEWSnnnn.ZIP in the download\n"
+    "directory of Kelvara's setup, where New Packet (F3) finds it.\n"
+    "\n"
+    "  -c, --config FILE  the sync setup (default $XDG_CONFIG_HOME/kelvara/sync.conf,\n"
+    "                     else ~/.config/kelvara/sync.conf)\n"
+    "  -s, --setup FILE   Kelvara's setup file (default: the one kelvara uses)\n"
+    "  -h, --help         this text\n"
+    "  -V, --version      the version\n"
+    "\n"
+    "Exit status: 0 done, 1 partly done (what failed is named), 2 nothing could be done.\n";
+
+int badUsage(const std::string& text) {
+    std::fprintf(stderr, "kelvara-sync: %s\nTry 'kelvara-sync --help'.\n", text.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static const option longOptions[] = {
+        {"config", required_argument, nullptr, 'c'},
+        {"setup", required_argument, nullptr, 's'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    FetchOptions options;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, ":c:s:hV", longOptions, nullptr)) != -1) {
+        switch (c) {
+        case 'c':
+            options.configPath = optarg;
+            break;
+        case 's':
+            options.setupPath = optarg;
+            break;
+        case 'h':
+            std::fputs(usage, stdout);
+            return 0;
+        case 'V':
+            std::puts("kelvara-sync (Kelvara Offline Mail Reader) 1.00");
+            return 0;
+        case ':':
+            return badUsage(std::string("option '") + argv[optind - 1] + "' needs a value");
+        default:
+            if (optopt) return badUsage(std::string("unknown option '-") + char(optopt) + "'");
+            return badUsage(std::string("unknown option '") + argv[optind - 1] + "'");
+        }
+    }
+    if (optind >= argc) return badUsage("no command given (fetch)");
+    std::string command = argv[optind];
+    if (command != "fetch") return badUsage("unknown command '" + command + "'");
+    if (optind + 1 < argc) return badUsage(std::string("unexpected '") + argv[optind + 1] + "'");
+    if (options.configPath.empty()) options.configPath = defaultConfigPath();
+    options.setupPath = kelvaraSetupPath(options.setupPath);
+
+    Progress progress(isatty(STDOUT_FILENO) != 0);
+    return runFetch(options, progress);
+}

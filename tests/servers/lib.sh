@@ -1,0 +1,76 @@
+# Shared by the tests of kelvara-sync: private servers for this test (started on free ports,
+# stopped on exit) and helpers that fill them. Needs $here_servers: this directory.
+servers_dir=$(mktemp -d /tmp/kelvara-servers-XXXXXX)
+servers_up() {
+    "$here_servers/start-servers.sh" "$servers_dir" >/dev/null || return 1
+    . "$servers_dir/servers.env"
+}
+servers_down() { "$here_servers/stop-servers.sh" "$servers_dir"; }
+
+as_news() { su news -s /bin/sh -c "INNCONF='$INNCONF' $*"; }
+add_group() { as_news /usr/lib/news/bin/ctlinnd -s newgroup "'$1'" y; }
+# Feeds one article (a file, or standard input) to INN; it needs Path and Message-ID lines.
+post_article() {
+    local f
+    f=$(mktemp "$SERVERS_DIR/inn/tmp/article-XXXXXX")
+    cat "${1:-/dev/stdin}" >"$f"
+    chmod 644 "$f"
+    as_news /usr/bin/rnews -N "<'$f'"
+    rm -f "$f"
+}
+# A plain article: group, number for its Message-ID, subject, body.
+make_article() {
+    printf 'Path: origin\nFrom: Poster %s <p%s@example.org>\nNewsgroups: %s\nSubject: %s\nMessage-ID: <a%s.%s@example.org>\nDate: Sun, 13 Dec 2026 10:%02d:00 +0000\n\n%s\n' \
+        "$2" "$2" "$1" "$3" "$2" "$1" "$(($2 % 60))" "$4"
+}
+# Puts a message (a file, or standard input) into the test user's folder (default INBOX).
+add_mail() {
+    doveadm -c "$SERVERS_DIR/dovecot/dovecot.conf" save -u "$IMAP_USER" -m "${2:-INBOX}" \
+        <"${1:-/dev/stdin}"
+}
+# The article as the server gives it to a reader, with LF line ends.
+server_article() { # group number
+    /usr/bin/python3 - "$NNTP_PORT" "$1" "$2" <<'PY'
+import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+f = s.makefile("rwb")
+f.readline()
+for cmd in ("GROUP " + sys.argv[2], "ARTICLE " + sys.argv[3]):
+    f.write(cmd.encode() + b"\r\n"); f.flush()
+    answer = f.readline()
+    if not answer[:3] in (b"211", b"220"):
+        sys.exit("server said " + answer.decode(errors="replace"))
+out = sys.stdout.buffer
+while True:
+    line = f.readline()
+    if line == b".\r\n": break
+    if line.startswith(b".."): line = line[1:]
+    out.write(line[:-2] + b"\n" if line.endswith(b"\r\n") else line)
+PY
+}
+# Writes a Kelvara setup naming DIR/download and a sync setup for the servers in DIR/cfg.
+# Extra sync.conf lines for [mail] and [news] come from $mail_extra and $news_extra.
+make_setups() { # dir prepare-sample
+    local d=$1
+    mkdir -p "$d/cfg" "$d/sample"
+    printf 'x' >"$d/sample/empty.zip"
+    "$2" --download-only "$d" "$d/sample/empty.zip" >/dev/null 2>&1
+    rm -f "$d"/download/*
+    cat >"$d/cfg/sync.conf" <<CONF
+[mail]
+server = localhost
+port = $IMAP_PORT
+security = starttls
+ca-file = $CA_CERT
+user = $IMAP_USER
+password = $IMAP_PASSWORD
+${mail_extra:-}
+
+[news]
+server = 127.0.0.1
+port = $NNTP_PORT
+security = none
+${news_extra:-}
+CONF
+    chmod 600 "$d/cfg/sync.conf"
+}

@@ -1,0 +1,167 @@
+#include "sync/SyncConfig.h"
+#include "sync/Credentials.h"
+#include "sync/MailState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(SyncConfigTest, ReadsAFullSetup) {
+    std::string error;
+    auto c = parseSyncConfig("# mine\n"
+                             "[mail]\n"
+                             "server = imap.example.org\n"
+                             "security = starttls\n"
+                             "user = me@example.org\n"
+                             "password-command = pass show mail\n"
+                             "folders = INBOX, Lists/kelvara ,\n"
+                             "mark-seen = yes\n"
+                             "\n"
+                             "[news]\n"
+                             "  server=news.example.org  \n"
+                             "port = 8563\n"
+                             "first-fetch = 50\n"
+                             "max-per-fetch = 500\n"
+                             "ca-file = /etc/my-ca.pem\n",
+                             error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->mail.server, "imap.example.org");
+    EXPECT_EQ(c->mail.security, Security::starttls);
+    EXPECT_EQ(effectivePort(c->mail, true), 143);
+    EXPECT_EQ(c->mail.passwordCommand, "pass show mail");
+    EXPECT_EQ(c->mail.folders, (std::vector<std::string>{"INBOX", "Lists/kelvara"}));
+    EXPECT_TRUE(c->mail.markSeen);
+    EXPECT_EQ(c->news.server, "news.example.org");
+    EXPECT_EQ(c->news.security, Security::tls);
+    EXPECT_EQ(effectivePort(c->news, false), 8563);
+    EXPECT_EQ(c->news.firstFetch, 50u);
+    EXPECT_EQ(c->news.maxPerFetch, 500u);
+    EXPECT_EQ(c->news.caFile, "/etc/my-ca.pem");
+    EXPECT_EQ(c->mail.firstFetch, 200u); // the default
+}
+
+TEST(SyncConfigTest, FaultsNameTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"[mail]\nserver = a\nport = 70000\n", "line 3: port must be a number 1-65535"},
+        {"[news]\nserver = a\nsecurity = starttls\n", "line 3: security must be tls or none"},
+        {"[mail]\nserver = a\nfolder = INBOX\n", "line 3: unknown setting 'folder'"},
+        {"server = a\n", "line 1: 'server' before [mail] or [news]"},
+        {"[smtp]\n", "line 1: unknown section [smtp] (sections: [mail], [news])"},
+        {"[mail]\nserver\n", "line 2: expected 'name = value'"},
+        {"[mail]\nserver = a\nmark-seen = maybe\n", "line 3: mark-seen must be yes or no"},
+        {"[mail]\nserver = a\nmax-per-fetch = 0\n",
+         "line 3: max-per-fetch must be a number above 0"},
+        {"[mail]\nuser = me\n", "[mail] names no server"},
+        {"# nothing\n", "neither [mail] nor [news] is set up"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseSyncConfig(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(SyncConfigTest, NetrcEntriesAreFoundByMachineAndLogin) {
+    std::string netrc = "machine news.example.org login reader password \"two words\"\n"
+                        "macdef init\ncd /pub\nmachine fake password no\n\n"
+                        "machine imap.example.org\n  login a password pa\n"
+                        "machine imap.example.org login b password pb\n"
+                        "default login anon password guest\n";
+    auto n = findNetrc(netrc, "news.example.org", "");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->user, "reader");
+    EXPECT_EQ(n->password, "two words");
+    auto b = findNetrc(netrc, "imap.example.org", "b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->password, "pb");
+    // The macro body is no entry; an unknown machine gets the default.
+    auto f = findNetrc(netrc, "fake", "");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->user, "anon");
+    EXPECT_FALSE(findNetrc("machine x login a password p\n", "y", ""));
+}
+
+struct LoginTest : ::testing::Test {
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("sync-login-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        const char* h = std::getenv("HOME");
+        oldHome = h ? h : "";
+        setenv("HOME", dir.c_str(), 1);
+        config = (dir / "sync.conf").string();
+        std::ofstream(config) << "x";
+    }
+    void TearDown() override {
+        setenv("HOME", oldHome.c_str(), 1);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    std::string oldHome, config;
+};
+
+TEST_F(LoginTest, APasswordInAFileOthersCanReadIsRefused) {
+    ServerConfig s;
+    s.server = "imap.example.org";
+    s.user = "me";
+    s.password = "secret-in-file";
+    std::string error;
+    chmod(config.c_str(), 0644);
+    EXPECT_FALSE(resolveLogin(s, config, error));
+    EXPECT_NE(error.find("others may read it"), std::string::npos);
+    EXPECT_EQ(error.find("secret-in-file"), std::string::npos);
+    chmod(config.c_str(), 0600);
+    auto login = resolveLogin(s, config, error);
+    ASSERT_TRUE(login) << error;
+    EXPECT_EQ(login->password, "secret-in-file");
+
+    // ~/.netrc likewise.
+    s.password.clear();
+    std::string netrc = (dir / ".netrc").string();
+    std::ofstream(netrc) << "machine imap.example.org login me password from-netrc\n";
+    chmod(netrc.c_str(), 0640);
+    EXPECT_FALSE(resolveLogin(s, config, error));
+    chmod(netrc.c_str(), 0600);
+    login = resolveLogin(s, config, error);
+    ASSERT_TRUE(login) << error;
+    EXPECT_EQ(login->password, "from-netrc");
+}
+
+TEST_F(LoginTest, APasswordCommandGivesItsFirstLineAndAFailureIsReported) {
+    ServerConfig s;
+    s.server = "imap.example.org";
+    s.user = "me";
+    s.passwordCommand = "printf 'from command\\nsecond line\\n'";
+    std::string error;
+    auto login = resolveLogin(s, config, error);
+    ASSERT_TRUE(login) << error;
+    EXPECT_EQ(login->password, "from command");
+    s.passwordCommand = "echo leaked; exit 3";
+    EXPECT_FALSE(resolveLogin(s, config, error));
+    EXPECT_EQ(error, "password-command failed (exit 3)");
+    // No password anywhere for a user: said so, not sent empty.
+    s.passwordCommand.clear();
+    EXPECT_FALSE(resolveLogin(s, config, error));
+    EXPECT_NE(error.find("no password for me"), std::string::npos);
+}
+
+TEST(MailStateTest, RoundTripsAndPassesOverBadLines) {
+    MailState s = parseMailState("kelvara-sync mail state 1\n"
+                                 "17\t42\tINBOX\n"
+                                 "x\t1\tBad\n"
+                                 "5\t99999999999\tTooBig\n"
+                                 "3\t7\tLists/with tab\tinside\n");
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s["INBOX"].uidValidity, 17u);
+    EXPECT_EQ(s["INBOX"].lastUid, 42u);
+    EXPECT_EQ(s["Lists/with tab\tinside"].lastUid, 7u);
+    EXPECT_EQ(parseMailState(mailStateText(s)), s);
+}
