@@ -13,14 +13,15 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION news)
-# The libraries (ncurses's terminfo library, GMime, utf8proc and theirs) as dpkg-shlibdeps finds
-# them in the programs; the packers they run by name.
+# The libraries (ncurses's terminfo library, GMime, utf8proc, libetpan, OpenSSL and theirs) as
+# dpkg-shlibdeps finds them in the programs; the packers they run by name.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "unzip, zip")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6, libgmime-3.0-0, libutf8proc2, unzip, zip")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libtinfo6, libgmime-3.0-0, libutf8proc2, libetpan20, libssl3, unzip, zip")
 endif()
 # Replies are written in an editor; Print goes to lpr.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "editor, cups-bsd | lpr")
