@@ -307,6 +307,7 @@ TEST(InputParser, UnknownAndBrokenSequencesAreSwallowedWhole) {
          "a",
          {key(keyCodeOfChar('a'))}},
         {"\x1bOza", {key(keyCodeOfChar('a'))}},
+        {"\x1bO77;;;;;;;;;;;;;;;;;;;;;;mb", {key(keyCodeOfChar('b'))}}, // SS3 with 24 fields
         {"\x1b[[Za", {key(keyCodeOfChar('a'))}},
         // A sequence broken off by a control byte: the byte still counts.
         {"\x1b[1;\x1bOP", {key(kbF1)}},

@@ -182,7 +182,10 @@ struct Params {
     int count = 0;
     bool bad = false;
 
-    int get(int i, int dflt) const { return i < count && value[i] >= 0 ? value[i] : dflt; }
+    // Only the first eight are kept; asking past them gives the default.
+    int get(int i, int dflt) const {
+        return i >= 0 && i < count && i < 8 && value[i] >= 0 ? value[i] : dflt;
+    }
 };
 
 Params parseParams(const unsigned char* p, size_t len) {
@@ -415,6 +418,7 @@ size_t TInputParser::parseSs3(const unsigned char* p, size_t n, bool final) {
     }
     // Older xterms put the modifier right after SS3 ("SS3 5 P"); take the last number.
     Params par = parseParams(p + 2, i - 2);
+    if (par.bad) return i + 1; // more fields than any key has
     uint16_t state = modifierState(par.get(par.count - 1, 1));
     static constexpr char keypad[] = "*+,-./0123456789"; // SS3 j .. SS3 y
     if (fin == 'M') {
