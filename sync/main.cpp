@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
             std::fputs(usage, stdout);
             return 0;
         case 'V':
-            std::puts("kelvara-sync (Kelvara Offline Mail Reader) 1.00");
+            std::puts("kelvara-sync (Kelvara Offline Mail Reader) " KELVARA_VERSION);
             return 0;
         case ':':
             return badUsage(std::string("option '") + argv[optind - 1] + "' needs a value");
