@@ -7,9 +7,13 @@ sync=$1
 prepare=$2
 here_servers=$3
 . "$here_servers/lib.sh"
-d=$(mktemp -d /tmp/kelvara-sync-test-XXXXXX)
+# The work lies a few levels down, so a name that climbs out of it lands in $base, where the
+# hostile-input case below looks for it; other tests writing elsewhere at the time do not matter.
+base=$(mktemp -d /tmp/kelvara-sync-test-XXXXXX)
+d=$base/up1/up2/work
+mkdir -p "$d"
 proxy_pid=
-trap '[ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null; servers_down; rm -rf "$d"' EXIT
+trap '[ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null; servers_down; rm -rf "$base"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$d/out" ] && { echo "--- output ---"; cat "$d/out"; }; exit 1; }
 
 # The command line: a fault is named on one line with the hint, status 2.
@@ -118,6 +122,8 @@ printf 'test.plain: 1-5\n../../evil:\ntest/../../x:\n' >"$d/cfg/newsrc"
 cp "$d/cfg/newsrc" "$d/newsrc.before"
 touch "$d/marker"
 fetch 1
+changed=$(find "$base" -newer "$d/marker" -type f | grep -v "^$d/out$\|^$d/download/\|^$d/cfg/" | head -5)
+[ -z "$changed" ] || fail "files written outside: $changed"
 grep -q "group ../../evil does not exist" "$d/out" || fail "the odd group is not reported"
 p2=$d/download/NEWS0002.ZIP
 [ "$(split_area "$p2" test.plain "$d/p2news")" = 1 ] || fail "not the long article"
@@ -125,9 +131,6 @@ server_article test.plain 6 | cmp -s - "$d/p2news/1" || fail "the article with a
 [ "$(split_area "$p2" Email "$d/p2mail")" = 2 ] || fail "not the odd mails"
 cmp -s "$d/noempty" "$d/p2mail/1" || fail "the mail without an empty line changed"
 cmp -s "$d/big" "$d/p2mail/2" || fail "the 50 MB mail changed"
-changed=$(find / -xdev -newer "$d/marker" -type f \( -path /proc -prune -o -print \) 2>/dev/null |
-          grep -v "^$d/\|^$SERVERS_DIR/\|^/tmp/\|^/var/\|^/work/\|^/root/" | head -5)
-[ -z "$changed" ] || fail "files written outside: $changed"
 [ "$(ls -A "$d/download")" = "$(printf 'NEWS0001.ZIP\nNEWS0002.ZIP')" ] || fail "stray files"
 grep -q '^test.plain: 1-6$' "$d/cfg/newsrc" || fail "newsrc: $(cat "$d/cfg/newsrc")"
 rm -f "$d"/big "$d"/p2mail/2
