@@ -193,6 +193,12 @@ void TFolderList::loadList() {
 bool TFolderList::readItem(std::string_view& in) {
     std::string l;
     if (!readPickLine(in, l)) return false;
+    // A damaged line names no file; kept, it would share a number with other damaged lines and
+    // messages saved to it would land in a file no list names.
+    std::optional<AreasLine> fields = splitAreasLine(l);
+    if (!fields || fields->prefix.empty() || fields->prefix.size() > 9 ||
+        fields->prefix.find_first_not_of("0123456789") != std::string_view::npos)
+        return true;
     auto* s = new std::string(l + "\n");
     if (insert(s) < 0) delete s;
     return true;

@@ -47,6 +47,8 @@ TEST_F(FolderListTest, ANewFolderTakesTheLowestFreeNumberAndANameFindsItsFolder)
         {"a list out of order still gets a number of its own", "0000001\tB\tBn\n0000000\tA\tBn\n",
          "C", 2, "0000001\tB\tBn\n0000000\tA\tBn\n0000002\tC\tBn\n"},
         {"a tab in the name is a blank", "", "a\tb", 0, "0000000\ta b\tBn\n"},
+        {"a damaged line is no folder", "\tX\tBn\n-000001\tY\tBn\nZ\n0000000\tLinux\tBn\n", "Jokes",
+         1, "0000000\tLinux\tBn\n0000001\tJokes\tBn\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
