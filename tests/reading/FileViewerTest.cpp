@@ -4,6 +4,7 @@
 
 #include "reading/FileViewer.h"
 #include "reading/FileViewerWindow.h"
+#include "tests/support/MemoryLimit.h"
 #include "ui/DeskTop.h"
 #include "ui/Keys.h"
 #include "ui/Memory.h"
@@ -12,9 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -168,27 +167,14 @@ TEST_F(FileViewerTest, AFileLargerThanTheMemoryAllowedOpens) {
         std::fputs("end\n", f);
         std::fclose(f);
     }
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) ::_exit(3);
-        std::fclose(statm);
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max =
-            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-            (rlim_t(64) << 20);
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    const int status = testmemory::runWithMemoryLimit(rlim_t(64) << 20, [&] {
         TFileViewerWindow window(path);
         TFileViewer& v = *window.viewer;
         bool ok = v.valid(cmValid) && v.lineCount() == size / 256 + 1 &&
                   v.readLines(v.lineCount() - 1, 1) == std::vector<std::string>{"end"};
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        return ok ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 #endif
 }
 

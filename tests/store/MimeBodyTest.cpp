@@ -3,14 +3,13 @@
 #include "store/MimeBody.h"
 
 #include "store/HtmlText.h"
+#include "tests/support/MemoryLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <new>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -286,29 +285,16 @@ TEST(MimeBodyTest, ALargeBase64PartDecodesWithoutCopiesOfTheWhole) {
     encoded.shrink_to_fit();
     decodeMimeBody(single("text/plain", "base64", "YQ==\n")); // GMime set up before the limit
 
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (!statm || std::fscanf(statm, "%ld", &pages) != 1) ::_exit(3);
-        std::fclose(statm);
-        // Room for the decoded lines and the part once more, not for two more copies of it.
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max =
-            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
-            message.size() * 2 + (rlim_t(16) << 20);
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    // Room for the decoded lines and the part once more, not for two more copies of it.
+    const int status = testmemory::runWithMemoryLimit(message.size() * 2 + (rlim_t(16) << 20), [&] {
         try {
             MimeBody body = decodeMimeBody(message);
-            ::_exit(body.lines.size() == lines && body.lines.back() == line.substr(0, 199) ? 0 : 1);
+            return body.lines.size() == lines && body.lines.back() == line.substr(0, 199) ? 0 : 1;
         } catch (const std::bad_alloc&) {
-            ::_exit(2);
+            return 2;
         }
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    });
+    EXPECT_EQ(status, 0);
 #endif
 }
 
