@@ -127,6 +127,24 @@ MailFetcher::Outcome MailFetcher::fetch(const Login& login, const MailState& sta
     return someFailed ? Outcome::partly : Outcome::done;
 }
 
+int MailFetcher::uidFetch(mailimap_set* set, bool withText, clist** result) {
+    mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+    mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    if (withText)
+        mailimap_fetch_type_new_fetch_att_list_add(
+            type, mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
+    int r = mailimap_uid_fetch(imap_, set, type, result);
+    mailimap_fetch_type_free(type);
+    mailimap_set_free(set);
+    return r;
+}
+
+bool MailFetcher::connectionBroke(const std::string& folder, bool& broken) {
+    fault("the connection broke off in " + folder + "; nothing of this server is kept");
+    broken = true;
+    return false;
+}
+
 bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
                               PacketBuilder& packet, size_t& area, bool& broken) {
     if (!usableFolderName(folder)) {
@@ -135,11 +153,7 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
     }
     progress_.step(config_.server, folder, 0, 0);
     int r = mailimap_examine(imap_, folder.c_str());
-    if (r == MAILIMAP_ERROR_STREAM) {
-        fault("the connection broke off in " + folder + "; nothing of this server is kept");
-        broken = true;
-        return false;
-    }
+    if (r == MAILIMAP_ERROR_STREAM) return connectionBroke(folder, broken);
     if (r != MAILIMAP_NO_ERROR || !imap_->imap_selection_info) {
         fault("folder " + folder + " cannot be opened" + serverAnswer(imap_) + "; skipped");
         return false;
@@ -159,18 +173,9 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
 
     std::vector<uint32_t> uids;
     if (imap_->imap_selection_info->sel_exists > 0 && last < UINT32_MAX) {
-        mailimap_set* set = mailimap_set_new_interval(last + 1, 0);
-        mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
-        mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
         clist* result = nullptr;
-        r = mailimap_uid_fetch(imap_, set, type, &result);
-        mailimap_fetch_type_free(type);
-        mailimap_set_free(set);
-        if (r == MAILIMAP_ERROR_STREAM) {
-            fault("the connection broke off in " + folder + "; nothing of this server is kept");
-            broken = true;
-            return false;
-        }
+        r = uidFetch(mailimap_set_new_interval(last + 1, 0), false, &result);
+        if (r == MAILIMAP_ERROR_STREAM) return connectionBroke(folder, broken);
         if (r != MAILIMAP_NO_ERROR) {
             fault("folder " + folder + ": the list of messages was refused" + serverAnswer(imap_) +
                   "; skipped");
@@ -196,20 +201,9 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
     for (size_t i = 0; i < uids.size(); ++i) {
         if (interrupted()) return true;
         progress_.step(config_.server, folder, i + 1, uids.size());
-        mailimap_set* set = mailimap_set_new_single(uids[i]);
-        mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
-        mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
-        mailimap_fetch_type_new_fetch_att_list_add(
-            type, mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
         clist* result = nullptr;
-        r = mailimap_uid_fetch(imap_, set, type, &result);
-        mailimap_fetch_type_free(type);
-        mailimap_set_free(set);
-        if (r == MAILIMAP_ERROR_STREAM) {
-            fault("the connection broke off in " + folder + "; nothing of this server is kept");
-            broken = true;
-            return false;
-        }
+        r = uidFetch(mailimap_set_new_single(uids[i]), true, &result);
+        if (r == MAILIMAP_ERROR_STREAM) return connectionBroke(folder, broken);
         if (r != MAILIMAP_NO_ERROR) {
             fault("message " + std::to_string(uids[i]) + " of " + folder + " refused" +
                   serverAnswer(imap_));

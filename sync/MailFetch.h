@@ -14,6 +14,9 @@
 #include <vector>
 
 struct mailimap;
+struct mailimap_set;
+struct clist_s;
+typedef struct clist_s clist;
 
 class MailFetcher {
   public:
@@ -43,6 +46,11 @@ class MailFetcher {
     bool fetchFolder(const std::string& folder, const MailState& state, PacketBuilder& packet,
                      size_t& area, bool& broken);
     void fault(const std::string& text);
+    // One UID FETCH of the UIDs of 'set' (which it frees): their UIDs, and their whole text
+    // (BODY.PEEK[], leaving \Seen alone) when asked.
+    int uidFetch(mailimap_set* set, bool withText, clist** result);
+    // Reports a connection lost in 'folder'; always false, for the caller to return.
+    bool connectionBroke(const std::string& folder, bool& broken);
 
     const MailConfig& config_;
     Progress& progress_;
