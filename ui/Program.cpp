@@ -6,7 +6,11 @@
 #include "ui/Memory.h"
 #include "ui/Menu.h"
 #include "ui/StatusLine.h"
+#include "ui/Window.h"
 #include "ui/platform/Screen.h"
+
+#include <algorithm>
+#include <vector>
 
 TProgram* TProgram::application = nullptr;
 TStatusLine* TProgram::statusLine = nullptr;
@@ -19,6 +23,21 @@ namespace {
 TRect screenRect() {
     TScreen::driver(); // the screen takes the size of the device
     return TRect(0, 0, TScreen::screenWidth, TScreen::screenHeight);
+}
+
+// After a resize a centred dialog is centred again, and any other window that now reaches past
+// its owner's edge moves back in (its top left corner first), so that no dialog waits for an
+// answer out of sight.
+void keepWindowsInView(TGroup* group) {
+    for (TView* v : std::vector<TView*>(group->subViews())) {
+        if (!dynamic_cast<TWindow*>(v)) continue;
+        TPoint at = v->origin;
+        if (v->options & ofCenterX) at.x = (group->size.x - v->size.x) / 2;
+        if (v->options & ofCenterY) at.y = (group->size.y - v->size.y) / 2;
+        at.x = std::max(0, std::min(at.x, group->size.x - v->size.x));
+        at.y = std::max(0, std::min(at.y, group->size.y - v->size.y));
+        if (at.x != v->origin.x || at.y != v->origin.y) v->changeBounds(TRect(at, at + v->size));
+    }
 }
 } // namespace
 
@@ -138,6 +157,8 @@ TView* TProgram::validView(TView* p) {
 void TProgram::screenResized(TPoint newSize) {
     TScreen::resize(newSize.x, newSize.y);
     changeBounds(TRect(0, 0, TScreen::screenWidth, TScreen::screenHeight));
+    keepWindowsInView(this);
+    if (deskTop) keepWindowsInView(deskTop);
     message(this, evBroadcast, cmScreenResized, nullptr);
     redrawScreen();
 }

@@ -138,6 +138,9 @@ void TView::sizeLimits(TPoint& min, TPoint& max) {
 
 void TView::calcBounds(TRect& bounds, TPoint delta) {
     bounds = getBounds();
+    // A view that does not grow with its owner keeps its size: a dialog squeezed by a small
+    // screen for a moment would otherwise lose its buttons for good.
+    if (!(growMode & gfGrowAll)) return;
     TPoint s = owner ? owner->size : TPoint{0, 0};
     auto grow = [&](int& i, int sz, int d) {
         if (growMode & gfGrowRel) {

@@ -310,4 +310,34 @@ TEST_F(WindowTest, TinyAndNegativeBoundsDrawAndDragSafely) {
     EXPECT_EQ(list->focused, 0);
 }
 
+// A screen that shrinks leaves no dialog out of sight and squeezes none: a centred one is
+// centred again (from the top left corner when it no longer fits, keeping its size), any other
+// moves back in; a window that grows with the desktop stays inside it.
+TEST_F(WindowTest, ResizedScreenKeepsDialogsInView) {
+    auto* centred = new TDialog(TRect(0, 0, 40, 12), "Centred");
+    centred->options |= ofCentered;
+    desk->insert(centred);
+    auto* corner = new TWindow(TRect(60, 14, 78, 22), "Corner", 2);
+    desk->insert(corner);
+    auto* onApp = new TDialog(TRect(50, 15, 70, 22), "On the application");
+    app.insert(onApp);
+    const struct {
+        TPoint screen;
+        TRect centred, onApp;
+    } cases[] = {
+        {{50, 15}, TRect(5, 0, 45, 12), TRect(30, 8, 50, 15)},
+        {{30, 8}, TRect(0, 0, 40, 12), TRect(10, 1, 30, 8)},
+        {{100, 40}, TRect(30, 13, 70, 25), TRect(10, 1, 30, 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.x);
+        app.screenResized(c.screen);
+        EXPECT_EQ(centred->getBounds(), c.centred);
+        EXPECT_EQ(onApp->getBounds(), c.onApp);
+        TRect inside = corner->getBounds();
+        inside.intersect(desk->getExtent());
+        EXPECT_EQ(inside, corner->getBounds());
+    }
+}
+
 } // namespace
