@@ -58,8 +58,10 @@ std::vector<Order> parseOrders(std::string_view entry) {
         // A group name is one word.
         if ((order.kind == K::subscribe || order.kind == K::unsubscribe ||
              order.kind == K::catchup) &&
-            order.argument.find_first_of(" \t") != std::string::npos)
+            order.argument.find_first_of(" \t") != std::string::npos) {
             order.kind = K::unknown;
+            order.argument.clear();
+        }
         orders.push_back(std::move(order));
     }
     return orders;

@@ -138,6 +138,7 @@ std::string completeMessage(std::string_view entry, const HeaderAdditions& add) 
     for (const Field& f : fields) {
         if (f.name.empty() || !hasEightBit(f.text)) {
             out += f.text;
+            if (out.back() != '\n') out += '\n'; // a header that ends the entry
             continue;
         }
         std::string value(trim(unfolded(f.text.substr(f.name.size() + 1))));
