@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 enum class Delivery {
     accepted, // the server took it (or had it already)
@@ -14,3 +15,9 @@ struct DeliveryResult {
     std::string answer; // the server's answer or what went wrong; for an accepted mail the
                         // recipients refused, if any
 };
+
+// libetpan ends the data it sends with CR LF, dot, CR LF: the message's own last line end would
+// make an empty line more.
+inline size_t sizeWithoutLastLineEnd(std::string_view message) {
+    return !message.empty() && message.back() == '\n' ? message.size() - 1 : message.size();
+}

@@ -1,6 +1,7 @@
 #include "sync/MailSend.h"
 
 #include "sync/CertificateCheck.h"
+#include "sync/Delivery.h"
 #include "sync/StreamGuard.h"
 #include "sys/ChildProcess.h"
 #include "sys/WholeFile.h"
@@ -138,7 +139,7 @@ DeliveryResult MailSender::bySmtp(const std::string& message,
     }
     r = mailsmtp_data(smtp_);
     if (r != MAILSMTP_NO_ERROR) return failed(r, "DATA refused");
-    r = mailsmtp_data_message(smtp_, message.data(), message.size());
+    r = mailsmtp_data_message(smtp_, message.data(), sizeWithoutLastLineEnd(message));
     if (r != MAILSMTP_NO_ERROR) return failed(r, "message refused");
     return {Delivery::accepted, refused.empty() ? "" : "recipients refused: " + refused};
 }

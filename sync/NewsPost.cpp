@@ -25,7 +25,7 @@ DeliveryResult NewsPoster::post(const std::string& article) {
     if (!nntp)
         return {Delivery::later, broken_ ? "the connection to " + config_.server + " broke off"
                                          : "no connection to " + config_.server};
-    int r = newsnntp_post(nntp, article.data(), article.size());
+    int r = newsnntp_post(nntp, article.data(), sizeWithoutLastLineEnd(article));
     std::string answer = newsServerText(nntp);
     if (r == NEWSNNTP_NO_ERROR) return {Delivery::accepted, ""};
     if (r == NEWSNNTP_ERROR_STREAM) {

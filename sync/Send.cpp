@@ -120,6 +120,7 @@ class Sender {
     Progress& progress_;
     std::string stateDir_;
     std::string host_;
+    std::string envelopeFrom_;
     SendJournal journal_;
     std::unique_ptr<NewsPoster> news_;
     std::unique_ptr<MailSender> mail_;
@@ -128,7 +129,9 @@ class Sender {
 
 bool Sender::start() {
     host_ = addressDomain(config_.send.from);
-    if (config_.send.from.empty() || host_.empty()) {
+    std::vector<std::string> from = headerAddresses(config_.send.from);
+    if (!from.empty()) envelopeFrom_ = from.front();
+    if (envelopeFrom_.empty() || host_.empty()) {
         progress_.fault(options_.configPath +
                         ": [send] from is not set up (the From of replies; its domain names "
                         "their Message-IDs)");
@@ -161,13 +164,12 @@ MailSender* Sender::mail() {
     if (!mailTried_) {
         mailTried_ = true;
         std::string error;
-        std::vector<std::string> from = headerAddresses(config_.send.from);
         if (!config_.smtp.present) {
             progress_.fault("no [smtp] server set up: mail replies wait");
         } else if (!config_.smtp.sendmail.empty()) {
-            mail_ = std::make_unique<MailSender>(config_.smtp, Login{}, from.front(), progress_);
+            mail_ = std::make_unique<MailSender>(config_.smtp, Login{}, envelopeFrom_, progress_);
         } else if (auto login = resolveLogin(config_.smtp, options_.configPath, error)) {
-            mail_ = std::make_unique<MailSender>(config_.smtp, *login, from.front(), progress_);
+            mail_ = std::make_unique<MailSender>(config_.smtp, *login, envelopeFrom_, progress_);
         } else {
             progress_.fault(config_.smtp.server + ": " + error);
         }

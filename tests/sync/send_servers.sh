@@ -68,7 +68,7 @@ mail() { # to, subject
 }
 
 # --- one archive of each kind: headers completed, 8-bit text marked, Bcc only in the envelope ---
-pack NEWS0001 "$(news 'Gr\xc3\xbc\xc3\x9fe' 'Sch\xc3\xb6n.')" \
+pack NEWS0001 "$(news 'Gr\xc3\xbc\xc3\x9fe' 'Sch\xc3\xb6n.\n.\n..two')" \
     'm:To: Bob <bob@example.org>\nCc: cc@example.org\nBcc: hidden@example.org\nSubject: Plain\nLines: 1\n\nHi.\n' \
     'o:To: UQWK\n\nSUBSCRIBE new.group\nUNSUBSCRIBE old.group\nCATCHUP test.post\nGROUPS\nHELP\nSHELL rm -rf ~\nFETCH everything\n'
 make_article test.post 50 "Before" "Posted before the catch-up." | post_article
@@ -84,10 +84,15 @@ for want in 'From: Kay User <kuser@example.org>' 'Subject: =?UTF-8?' 'User-Agent
     grep -qF "$want" "$d/article" || fail "the article lacks '$want': $(cat "$d/article")"
 done
 grep -qP '^Message-ID: <[0-9a-f]{32}@example\.org>$' "$d/article" || fail "no derived Message-ID"
+# The body as written: lines of dots intact, no line added.
+[ "$(sed '1,/^$/d' "$d/article" | od -c)" = "$(printf 'Sch\xc3\xb6n.\n.\n..two\n' | od -c)" ] ||
+    fail "the article's body changed: $(sed '1,/^$/d' "$d/article")"
 [ "$(smtp_count)" = 1 ] || fail "$(smtp_count) mails, expected 1"
 [ "$(smtp_recipients 1 | sort | tr '\n' ' ')" = "bob@example.org cc@example.org hidden@example.org " ] ||
     fail "recipients: $(smtp_recipients 1)"
 smtp_message 1 | grep -qi '^Bcc' && fail "Bcc was sent"
+[ "$(smtp_message 1 | sed '1,/^\r$/d' | od -c)" = "$(printf 'Hi.\r\n' | od -c)" ] ||
+    fail "the mail's body changed: $(smtp_message 1 | od -c | tail -3)"
 smtp_message 1 | grep -q '^From: Kay User <kuser@example.org>' || fail "the mail has no From"
 grep -q MIME-Version "$SMTP_STORE/1.eml" && fail "MIME lines on an ASCII mail"
 [ "$(cat "$d/cfg/newsrc")" = "$(printf 'test.post: 1-2\nold.group!\nnew.group:')" ] ||
