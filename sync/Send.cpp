@@ -44,11 +44,12 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// The reply archives of the directory, oldest first.
-std::vector<Archive> replyArchives(const std::string& dir) {
+// The reply archives of the directory, oldest first; nullopt with errno set when it cannot be
+// read.
+std::optional<std::vector<Archive>> replyArchives(const std::string& dir) {
     std::vector<Archive> out;
     DIR* d = ::opendir(dir.c_str());
-    if (!d) return out;
+    if (!d) return std::nullopt;
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name.size() < 5 || name[0] == '.' ||
@@ -346,7 +347,13 @@ int runSend(const SendOptions& options, Progress& progress) {
     }
     DirectoryLock stateLock;
     if (!lockState(stateLock, stateDirectory(options.configPath), progress)) return 2;
-    std::vector<Archive> archives = replyArchives(*uploadDir);
+    auto found = replyArchives(*uploadDir);
+    if (!found) {
+        progress.fault("cannot read the upload directory " + *uploadDir + ": " +
+                       std::strerror(errno));
+        return 2;
+    }
+    const std::vector<Archive>& archives = *found;
     if (archives.empty()) {
         progress.note("no reply archive in " + *uploadDir + ": nothing to send");
         return 0;

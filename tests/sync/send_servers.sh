@@ -67,6 +67,15 @@ mail() { # to, subject
     printf 'm:To: %s\\nSubject: %s\\nLines: 1\\n\\nText of %s.\\n' "$1" "$2" "$2"
 }
 
+# --- nothing to send, and an upload directory that is not there ---
+send 0
+grep -q "no reply archive in $up: nothing to send" "$d/out" || fail "no 'nothing to send'"
+mv "$up" "$d/away"
+send 2
+grep -q "cannot read the upload directory $up: No such file or directory" "$d/out" ||
+    fail "a missing upload directory is not reported"
+mv "$d/away" "$up"
+
 # --- one archive of each kind: headers completed, 8-bit text marked, Bcc only in the envelope ---
 pack NEWS0001 "$(news 'Gr\xc3\xbc\xc3\x9fe' 'Sch\xc3\xb6n.\n.\n..two')" \
     'm:To: Bob <bob@example.org>\nCc: cc@example.org\nBcc: hidden@example.org\nSubject: Plain\nLines: 1\n\nHi.\n' \
