@@ -180,6 +180,7 @@ while IFS='|' read -r what fault; do
     length) printf '\0\0\1\0short' >>"$d/w/R0.MSG" ;;
     kind) sed -i 's/\tbn$/\tmn/' "$d/w/REPLIES" ;;
     missing) rm "$d/w/R1.MSG" ;;
+    list) rm "$d/w/REPLIES" ;;
     esac
     rm "$up/NEWS0005.REP"
     (cd "$d/w" && zip -q -X "$up/NEWS0005.REP" ./*)
@@ -191,6 +192,7 @@ done <<'CASES'
 length|R0.MSG entry 2: length 256 runs past the end (5 bytes left)
 kind|REPLIES line 1: unknown kind 'mail mn'
 missing|R1.MSG is missing (named by REPLIES line 1)
+list|it holds no REPLIES
 CASES
 rm "$up/NEWS0005.REP"
 
