@@ -9,8 +9,10 @@
 #include "store/PacketState.h"
 #include "store/SetupRecord.h"
 #include "sys/CaseFile.h"
+#include "sys/DirectoryLock.h"
 #include "sys/FileInDir.h"
 #include "sys/SavedDirectory.h"
+#include "sys/UploadLock.h"
 #include "sys/ZipDirectory.h"
 #include "ui/MsgBox.h"
 #include "ui/Program.h"
@@ -112,8 +114,18 @@ void packReplies() {
     // The new archive is made beside the old one: the same file system, so the rename into
     // place is atomic.
     size_t slash = archive.find_last_of('/');
-    std::string scratch =
-        makeScratchDirectory(slash == 0 ? "/" : archive.substr(0, slash), ".kelvara-zip");
+    const std::string archiveDir = slash == 0 ? "/" : archive.substr(0, slash);
+    // kelvara-sync must never take an archive half replaced, nor move one away while it is
+    // packed again.
+    DirectoryLock uploadLock;
+    if (uploadLock.acquireWaiting(archiveDir, uploadLockName, uploadLockWaitMs) ==
+        DirectoryLockResult::busy) {
+        messageBox(mfError | mfOKButton,
+                   "kelvara-sync is busy with the reply archive\nReplies not zipped now; they "
+                   "are zipped when you next leave a reading session");
+        return;
+    }
+    std::string scratch = makeScratchDirectory(archiveDir, ".kelvara-zip");
     if (scratch.empty()) {
         messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
                    systemErrorText(errno).c_str());

@@ -50,3 +50,30 @@ std::string encodeAddressText(std::string_view text) {
     g_object_unref(list);
     return out.empty() || hasEightBit(out) ? encodeHeaderText(text) : out;
 }
+
+namespace {
+
+void collectAddresses(InternetAddressList* list, std::vector<std::string>& out) {
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(a)) {
+            collectAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
+        } else if (INTERNET_ADDRESS_IS_MAILBOX(a)) {
+            const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
+            if (addr && *addr) out.emplace_back(addr);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> headerAddresses(std::string_view field) {
+    initGMime();
+    std::vector<std::string> out;
+    const std::string value(field);
+    if (InternetAddressList* list = internet_address_list_parse(nullptr, value.c_str())) {
+        collectAddresses(list, out);
+        g_object_unref(list);
+    }
+    return out;
+}

@@ -13,7 +13,9 @@ std::string kelvaraSetupPath(const std::string& option) {
     return chooseSetupFile(placesFromEnvironment(option));
 }
 
-std::optional<std::string> downloadDirectory(const std::string& setupPath, std::string& error) {
+namespace {
+
+std::optional<SetupPaths> setupPaths(const std::string& setupPath, std::string& error) {
     std::ifstream in(setupPath, std::ios::binary);
     if (!in) {
         error = "cannot read the setup file " + setupPath + ": " + std::strerror(errno) +
@@ -34,5 +36,23 @@ std::optional<std::string> downloadDirectory(const std::string& setupPath, std::
     }
     SetupPaths paths{};
     unpackPaths(bytes.data() + at, paths);
-    return std::string(paths.downloadDir, strnlen(paths.downloadDir, sizeof paths.downloadDir));
+    return paths;
+}
+
+template <size_t N> std::string field(const char (&text)[N]) {
+    return std::string(text, strnlen(text, N));
+}
+
+} // namespace
+
+std::optional<std::string> downloadDirectory(const std::string& setupPath, std::string& error) {
+    auto paths = setupPaths(setupPath, error);
+    if (!paths) return std::nullopt;
+    return field(paths->downloadDir);
+}
+
+std::optional<std::string> uploadDirectory(const std::string& setupPath, std::string& error) {
+    auto paths = setupPaths(setupPath, error);
+    if (!paths) return std::nullopt;
+    return field(paths->uploadDir);
 }

@@ -8,7 +8,9 @@
 #include "sync/NewsFetch.h"
 #include "sync/Newsrc.h"
 #include "sync/PacketBuilder.h"
+#include "sync/PendingMail.h"
 #include "sync/SyncConfig.h"
+#include "sync/SyncState.h"
 #include "sys/AtomicFile.h"
 
 #include <cerrno>
@@ -27,11 +29,6 @@ std::optional<std::string> readFile(const std::string& path) {
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return text.str();
-}
-
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 std::string baseName(const std::string& path) {
@@ -58,6 +55,9 @@ int runFetch(const FetchOptions& options, Progress& progress) {
         progress.fault(error);
         return 2;
     }
+    std::string stateDir = stateDirectory(options.configPath);
+    DirectoryLock stateLock;
+    if (!lockState(stateLock, stateDir, progress)) return 2;
     PacketBuilder packet;
     if (!packet.open(*downloadDir, error)) {
         progress.fault(error);
@@ -65,10 +65,8 @@ int runFetch(const FetchOptions& options, Progress& progress) {
     }
     catchInterrupts();
 
-    std::string stateDir = directoryOf(options.configPath);
     std::string statePath = stateDir + "mail.state";
-    std::string newsrcPath =
-        config->news.newsrc.empty() ? stateDir + "newsrc" : config->news.newsrc;
+    std::string newsrcFile = newsrcPath(*config, stateDir);
     int serversDone = 0;
     bool someFault = false;
 
@@ -92,10 +90,10 @@ int runFetch(const FetchOptions& options, Progress& progress) {
     std::unique_ptr<NewsFetcher> news;
     Newsrc newsrc;
     if (config->news.present && !interrupted()) {
-        auto newsrcText = readFile(newsrcPath);
+        auto newsrcText = readFile(newsrcFile);
         auto login = resolveLogin(config->news, options.configPath, error);
         if (!newsrcText) {
-            progress.fault("cannot read " + newsrcPath + ": " + std::strerror(errno) +
+            progress.fault("cannot read " + newsrcFile + ": " + std::strerror(errno) +
                            " (it lists the groups to read, one 'group.name:' a line)");
             someFault = true;
         } else if (!login) {
@@ -115,6 +113,18 @@ int runFetch(const FetchOptions& options, Progress& progress) {
         progress.fault("interrupted: no packet made, nothing marked as fetched");
         return 2;
     }
+    // What a send owes the user (answers to its orders) goes into the mail area.
+    std::vector<std::string> pending = readPendingMail(stateDir);
+    if (!pending.empty()) {
+        size_t area = packet.areaNamed("Email");
+        if (area == SIZE_MAX) area = packet.addArea("Email", 'b');
+        for (const std::string& message : pending) {
+            if (!packet.addMessage(area, message, error)) {
+                progress.fault(error + ": no packet made, nothing marked as fetched");
+                return 2;
+            }
+        }
+    }
     if (packet.messages() > 0) {
         std::string name;
         if (!packet.finish(name, error)) {
@@ -129,6 +139,7 @@ int runFetch(const FetchOptions& options, Progress& progress) {
     }
 
     // The packet is in place: only now does the state move on.
+    if (!pending.empty()) clearPendingMail(stateDir);
     if (mail) {
         std::string newText = mailStateText(mail->newState());
         if (newText != mailStateText(mailState) &&
@@ -140,11 +151,11 @@ int runFetch(const FetchOptions& options, Progress& progress) {
         if (!mail->markSeen()) someFault = true;
     }
     if (news && news->commit(newsrc) &&
-        writeFileAtomically(newsrcPath, newsrc.text()) != WriteResult::ok) {
-        progress.fault("cannot write " + newsrcPath + ": " + std::strerror(errno) +
+        writeFileAtomically(newsrcFile, newsrc.text()) != WriteResult::ok) {
+        progress.fault("cannot write " + newsrcFile + ": " + std::strerror(errno) +
                        "; the next fetch brings the same articles again");
         someFault = true;
     }
-    if (serversDone == 0) return 2;
+    if (serversDone == 0 && pending.empty()) return 2;
     return someFault ? 1 : 0;
 }

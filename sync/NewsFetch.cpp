@@ -1,8 +1,7 @@
 #include "sync/NewsFetch.h"
 
-#include "sync/CertificateCheck.h"
 #include "sync/Interrupt.h"
-#include "sync/StreamGuard.h"
+#include "sync/NewsConnection.h"
 
 #include <libetpan/libetpan.h>
 
@@ -10,30 +9,16 @@
 
 namespace {
 
-void setServerName(struct mailstream_ssl_context* ctx, void* host) {
-    mailstream_ssl_set_server_name(ctx, static_cast<char*>(host));
-}
-
 // A group name that can stand in AREAS and in messages: printable, no blanks.
 bool usableGroupName(const std::string& name) {
     return std::none_of(name.begin(), name.end(),
                         [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
 }
 
-std::string serverAnswer(newsnntp* nntp) {
-    std::string text = nntp && nntp->nntp_response ? nntp->nntp_response : "";
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
-    return text.empty() ? "" : " (" + text + ")";
-}
-
 } // namespace
 
 NewsFetcher::~NewsFetcher() {
-    if (nntp_) {
-        if (nntp_->nntp_stream) newsnntp_quit(nntp_);
-        newsnntp_free(nntp_);
-    }
+    closeNewsConnection(nntp_);
 }
 
 void NewsFetcher::fault(const std::string& text) {
@@ -41,46 +26,8 @@ void NewsFetcher::fault(const std::string& text) {
 }
 
 bool NewsFetcher::connect(const Login& login) {
-    nntp_ = newsnntp_new(0, nullptr);
-    if (!nntp_) {
-        fault("out of memory");
-        return false;
-    }
-    newsnntp_set_timeout(nntp_, config_.timeoutSeconds);
-    uint16_t port = effectivePort(config_, false);
-    progress_.step(config_.server, "connecting", 0, 0);
-    std::string host = config_.server;
-    int r = config_.security == Security::tls
-                ? newsnntp_ssl_connect_with_callback(nntp_, host.c_str(), port, setServerName,
-                                                     host.data())
-                : newsnntp_socket_connect(nntp_, host.c_str(), port);
-    if (r != NEWSNNTP_NO_ERROR) {
-        // No answer was read: the library's answer text is not set.
-        fault("cannot connect to port " + std::to_string(port) +
-              (r == NEWSNNTP_ERROR_SSL ? " (TLS failed)" : ""));
-        return false;
-    }
-    if (config_.security == Security::tls) {
-        std::string error;
-        if (!checkServerCertificate(nntp_->nntp_stream, host, config_.caFile, error)) {
-            fault("refused: " + error);
-            return false;
-        }
-    }
-    endOfStreamIsError(nntp_->nntp_stream);
-    // Servers that serve readers only answer it with an error; that is fine.
-    newsnntp_mode_reader(nntp_);
-    if (!login.user.empty()) {
-        r = newsnntp_authinfo_username(nntp_, login.user.c_str());
-        if (r == NEWSNNTP_WARNING_REQUEST_AUTHORIZATION_PASSWORD)
-            r = newsnntp_authinfo_password(nntp_, login.password.c_str());
-        if (r != NEWSNNTP_NO_ERROR) {
-            fault("login as " + login.user + " refused" +
-                  (r == NEWSNNTP_ERROR_STREAM ? "" : serverAnswer(nntp_)));
-            return false;
-        }
-    }
-    return true;
+    nntp_ = openNewsConnection(config_, login, progress_);
+    return nntp_ != nullptr;
 }
 
 NewsFetcher::Outcome NewsFetcher::fetch(const Login& login, const Newsrc& newsrc,
@@ -127,7 +74,7 @@ bool NewsFetcher::fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool
         if (r == NEWSNNTP_ERROR_NO_SUCH_NEWS_GROUP)
             fault("group " + group + " does not exist (any more); skipped");
         else
-            fault("group " + group + " refused" + serverAnswer(nntp_) + "; skipped");
+            fault("group " + group + " refused" + newsServerAnswer(nntp_) + "; skipped");
         groupFailed = true;
         return true;
     }
@@ -165,7 +112,7 @@ bool NewsFetcher::fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool
                 marks.add(number, number);
             else
                 fault("article " + std::to_string(number) + " of " + group + " refused" +
-                      serverAnswer(nntp_));
+                      newsServerAnswer(nntp_));
             continue;
         }
         std::string article = toUnixLines(std::string_view(text, length));

@@ -87,6 +87,12 @@ size_t PacketBuilder::addArea(const std::string& name, char kind) {
     return areas_.size() - 1;
 }
 
+size_t PacketBuilder::areaNamed(const std::string& name) const {
+    for (size_t i = 0; i < areas_.size(); ++i)
+        if (areas_[i].name == name) return i;
+    return SIZE_MAX;
+}
+
 bool PacketBuilder::openFile(size_t area, std::string& error) {
     if (fileArea_ == area && file_) return true;
     closeFile();

@@ -46,7 +46,7 @@ std::vector<std::string> splitList(std::string_view s) {
 }
 
 // Settings both sections have; false when the key is not one of them.
-bool serverSetting(ServerConfig& c, std::string_view key, std::string_view value, bool imap,
+bool serverSetting(ServerConfig& c, std::string_view key, std::string_view value, bool starttls,
                    std::string& fault) {
     uint64_t n = 0;
     if (key == "server") {
@@ -57,13 +57,13 @@ bool serverSetting(ServerConfig& c, std::string_view key, std::string_view value
     } else if (key == "security") {
         if (value == "tls")
             c.security = Security::tls;
-        else if (value == "starttls" && imap)
+        else if (value == "starttls" && starttls)
             c.security = Security::starttls;
         else if (value == "none")
             c.security = Security::none;
         else
-            fault =
-                imap ? "security must be tls, starttls or none" : "security must be tls or none";
+            fault = starttls ? "security must be tls, starttls or none"
+                             : "security must be tls or none";
     } else if (key == "user") {
         c.user = value;
     } else if (key == "password") {
@@ -90,7 +90,7 @@ bool serverSetting(ServerConfig& c, std::string_view key, std::string_view value
 
 std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& error) {
     SyncConfig config;
-    enum { none, mail, news } section = none;
+    enum { none, mail, news, smtp, send } section = none;
     size_t p = 0;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
@@ -109,15 +109,20 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
                 section = mail, config.mail.present = true;
             else if (line == "[news]")
                 section = news, config.news.present = true;
+            else if (line == "[smtp]")
+                section = smtp, config.smtp.present = true;
+            else if (line == "[send]")
+                section = send;
             else
-                return fail("unknown section " + std::string(line) + " (sections: [mail], [news])");
+                return fail("unknown section " + std::string(line) +
+                            " (sections: [mail], [news], [smtp], [send])");
             continue;
         }
         size_t eq = line.find('=');
         if (eq == std::string_view::npos) return fail("expected 'name = value'");
         std::string_view key = trim(line.substr(0, eq));
         std::string_view value = trim(line.substr(eq + 1));
-        if (section == none) return fail("'" + std::string(key) + "' before [mail] or [news]");
+        if (section == none) return fail("'" + std::string(key) + "' before any section");
         std::string fault;
         bool known = false;
         if (section == mail) {
@@ -130,12 +135,22 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
                 known = true;
                 if (!parseBool(value, config.mail.markSeen)) fault = "mark-seen must be yes or no";
             }
-        } else {
+        } else if (section == news) {
             known = serverSetting(config.news, key, value, false, fault);
             if (!known && key == "newsrc") {
                 known = true;
                 config.news.newsrc = expandHome(std::string(value));
             }
+        } else if (section == smtp) {
+            known = serverSetting(config.smtp, key, value, true, fault);
+            if (!known && key == "sendmail") {
+                known = true;
+                config.smtp.sendmail = value;
+            }
+        } else if (key == "from") {
+            known = true;
+            config.send.from = value;
+            if (value.find('@') == std::string_view::npos) fault = "from must hold an address";
         }
         if (!known) return fail("unknown setting '" + std::string(key) + "'");
         if (!fault.empty()) return fail(fault);
@@ -148,8 +163,12 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
             return std::nullopt;
         }
     }
-    if (!config.mail.present && !config.news.present) {
-        error = "neither [mail] nor [news] is set up";
+    if (config.smtp.present && config.smtp.server.empty() && config.smtp.sendmail.empty()) {
+        error = "[smtp] names neither a server nor sendmail";
+        return std::nullopt;
+    }
+    if (!config.mail.present && !config.news.present && !config.smtp.present) {
+        error = "neither [mail], [news] nor [smtp] is set up";
         return std::nullopt;
     }
     return config;
@@ -175,4 +194,11 @@ uint16_t effectivePort(const ServerConfig& server, bool imap) {
     bool tls = server.security == Security::tls;
     if (imap) return tls ? 993 : 143;
     return tls ? 563 : 119;
+}
+
+uint16_t smtpPort(const ServerConfig& server) {
+    if (server.port) return server.port;
+    return server.security == Security::tls        ? 465
+           : server.security == Security::starttls ? 587
+                                                   : 25;
 }

@@ -1,5 +1,6 @@
-// The setup of kelvara-sync (sync.conf): the mail and news servers, how to reach them, and how
-// much to take. Parsing is separate from reading the file so that tests can feed it text.
+// The setup of kelvara-sync (sync.conf): the mail and news servers, how to reach them, how much
+// to take, and how replies leave (the From of replies, the SMTP server or sendmail). Parsing is
+// separate from reading the file so that tests can feed it text.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,19 @@ struct NewsConfig : ServerConfig {
     std::string newsrc; // empty: "newsrc" beside the setup file
 };
 
+struct SmtpConfig : ServerConfig {
+    std::string sendmail; // a program and its arguments, split at blanks; used instead of server
+};
+
+struct SendConfig {
+    std::string from; // the From of replies that have none; its domain names their Message-IDs
+};
+
 struct SyncConfig {
     MailConfig mail;
     NewsConfig news;
+    SmtpConfig smtp;
+    SendConfig send;
 };
 
 // Parses the text of a setup file. On a fault, 'error' gets "line N: what" (or just what, for
@@ -51,3 +62,5 @@ std::string expandHome(const std::string& path);
 
 // The port used for the server: the configured one, else 993/143 (IMAP) or 563/119 (NNTP).
 uint16_t effectivePort(const ServerConfig& server, bool imap);
+// The same for the SMTP server: 465 with tls, 587 with starttls, 25 with none.
+uint16_t smtpPort(const ServerConfig& server);

@@ -2,6 +2,7 @@
 #include "sync/DownloadDir.h"
 #include "sync/Fetch.h"
 #include "sync/Progress.h"
+#include "sync/Send.h"
 #include "sync/SyncConfig.h"
 
 #include <cstdio>
@@ -14,8 +15,12 @@ namespace {
 
 constexpr const char* usage =
     "Usage: kelvara-sync [OPTION]... fetch\n"
-    "Fetches new mail (IMAP) and news (NNTP) into one SOUP packet NEWSnnnn.ZIP in the download\n"
+    "  or:  kelvara-sync [OPTION]... send\n"
+    "fetch: new mail (IMAP) and news (NNTP) into one SOUP packet NEWSnnnn.ZIP in the download\n"
     "directory of Kelvara's setup, where New Packet (F3) finds it.\n"
+    "send: every reply archive (*.REP) of the upload directory delivered, oldest first: news\n"
+    "posted (NNTP), mail sent (SMTP or sendmail), orders carried out; a delivered archive\n"
+    "moves to the directory sent/ beside it.\n"
     "\n"
     "  -c, --config FILE  the sync setup (default $XDG_CONFIG_HOME/kelvara/sync.conf,\n"
     "                     else ~/.config/kelvara/sync.conf)\n"
@@ -64,13 +69,15 @@ int main(int argc, char** argv) {
             return badUsage(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
-    if (optind >= argc) return badUsage("no command given (fetch)");
+    if (optind >= argc) return badUsage("no command given (fetch or send)");
     std::string command = argv[optind];
-    if (command != "fetch") return badUsage("unknown command '" + command + "'");
+    if (command != "fetch" && command != "send")
+        return badUsage("unknown command '" + command + "'");
     if (optind + 1 < argc) return badUsage(std::string("unexpected '") + argv[optind + 1] + "'");
     if (options.configPath.empty()) options.configPath = defaultConfigPath();
     options.setupPath = kelvaraSetupPath(options.setupPath);
 
     Progress progress(isatty(STDOUT_FILENO) != 0);
+    if (command == "send") return runSend({options.configPath, options.setupPath}, progress);
     return runFetch(options, progress);
 }

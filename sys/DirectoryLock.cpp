@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -73,4 +74,15 @@ DirectoryLockResult DirectoryLock::acquire(const std::string& dir, const std::st
         while ((w = ::pwrite(fd_, text.data(), text.size(), 0)) < 0 && errno == EINTR) {}
     }
     return DirectoryLockResult::held;
+}
+
+DirectoryLockResult DirectoryLock::acquireWaiting(const std::string& dir, const std::string& name,
+                                                  int milliseconds) {
+    constexpr int stepMs = 100;
+    for (int waited = 0;; waited += stepMs) {
+        DirectoryLockResult r = acquire(dir, name);
+        if (r != DirectoryLockResult::busy || waited >= milliseconds) return r;
+        timespec step{0, stepMs * 1000000L};
+        ::nanosleep(&step, nullptr);
+    }
 }

@@ -23,6 +23,9 @@ class DirectoryLock {
     // A lock held before, on this or another directory, is given up once the new one is held,
     // or when the new directory cannot be locked at all.
     DirectoryLockResult acquire(const std::string& dir, const std::string& name);
+    // The same, trying again for up to 'milliseconds' while another program holds it.
+    DirectoryLockResult acquireWaiting(const std::string& dir, const std::string& name,
+                                       int milliseconds);
     void release();
 
     pid_t holder() const { return holder_; }

@@ -6,10 +6,14 @@
 #include "frame/PacketNameView.h"
 #include "replies/ReplyPacket.h"
 #include "sys/ChildProcess.h"
+#include "sys/DirectoryLock.h"
 #include "sys/SavedDirectory.h"
+#include "sys/UploadLock.h"
 #include "sys/ZipDirectory.h"
 #include "tests/support/FaultInjection.h"
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +44,14 @@ struct ReplyArchiveTest : ExchangeTest {
 
     void reply(const std::string& name, const std::string& bytes) {
         writeFile(work + "/" + name, bytes);
+    }
+
+    // What the upload directory holds besides the lock file of the packing.
+    long uploadEntries() {
+        long n = 0;
+        for (const auto& e : fs::directory_iterator(upload))
+            n += e.path().filename() != uploadLockName;
+        return n;
     }
 
     // The members of the archive, and each member's bytes as unzip gives them back.
@@ -117,7 +129,7 @@ TEST_F(ReplyArchiveTest, PacksExactlyTheReplyFilesEveryTimeEvenWithinTheSameSeco
                                                   {"R0.MSG", "first news reply, edited"},
                                                   {"R1.MSG", "a mail"}}));
     // Nothing of the packings is left beside the archive.
-    EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1);
+    EXPECT_EQ(uploadEntries(), 1);
 }
 
 TEST_F(ReplyArchiveTest, AFailedPackingLeavesTheOldArchiveAndTheFlag) {
@@ -155,8 +167,7 @@ TEST_F(ReplyArchiveTest, AFailedPackingLeavesTheOldArchiveAndTheFlag) {
         ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
         EXPECT_TRUE(repliesChanged) << c.what;
         EXPECT_EQ(readFile(archive), before) << c.what;
-        EXPECT_EQ(std::distance(fs::directory_iterator(upload), fs::directory_iterator()), 1)
-            << c.what;
+        EXPECT_EQ(uploadEntries(), 1) << c.what;
         if (*c.box) {
             ASSERT_EQ(boxes.size(), 1u) << c.what;
             EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << c.what << ": " << boxes[0];
@@ -164,6 +175,39 @@ TEST_F(ReplyArchiveTest, AFailedPackingLeavesTheOldArchiveAndTheFlag) {
             EXPECT_TRUE(boxes.empty()) << c.what;
         }
     }
+}
+
+TEST_F(ReplyArchiveTest, WhileKelvaraSyncHoldsTheUploadDirectoryNothingIsPacked) {
+    reply("REPLIES", "R1\tmail\tbn\n");
+    reply("R1.MSG", "a mail");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        DirectoryLock lock;
+        char held = lock.acquire(upload, uploadLockName) == DirectoryLockResult::held;
+        (void)!::write(ready[1], &held, 1);
+        for (;;)
+            ::pause();
+    }
+    char held = 0;
+    EXPECT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(held, 1);
+    repliesChanged = true;
+    packReplies();
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "kelvara-sync is busy with the reply archive\nReplies not zipped now; "
+                         "they are zipped when you next leave a reading session"}));
+    EXPECT_TRUE(repliesChanged);
+    EXPECT_FALSE(fs::exists(archive));
+    // Once it has let go, the packing goes through.
+    boxes.clear();
+    packReplies();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Replies zipped into " + archive}));
 }
 
 TEST_F(ReplyArchiveTest, ARenameThatFailsIsReportedAndKeepsTheFlag) {

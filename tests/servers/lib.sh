@@ -48,8 +48,13 @@ while True:
     out.write(line[:-2] + b"\n" if line.endswith(b"\r\n") else line)
 PY
 }
-# Writes a Kelvara setup naming DIR/download and a sync setup for the servers in DIR/cfg.
-# Extra sync.conf lines for [mail] and [news] come from $mail_extra and $news_extra.
+# The number of messages the SMTP server took, and one of them (as received, CR LF kept).
+smtp_count() { find "$SMTP_STORE" -name '*.eml' 2>/dev/null | wc -l; }
+smtp_message() { cat "$SMTP_STORE/$1.eml"; }
+smtp_recipients() { cat "$SMTP_STORE/$1.rcpt"; }
+# Writes a Kelvara setup naming DIR/download and DIR/upload and a sync setup for the servers in
+# DIR/cfg. Extra sync.conf lines for [mail], [news] and [smtp] come from $mail_extra,
+# $news_extra and $smtp_extra.
 make_setups() { # dir prepare-sample
     local d=$1
     mkdir -p "$d/cfg" "$d/sample"
@@ -71,6 +76,18 @@ server = 127.0.0.1
 port = $NNTP_PORT
 security = none
 ${news_extra:-}
+
+[send]
+from = Kay User <kuser@example.org>
+
+[smtp]
+server = localhost
+port = $SMTP_PORT
+security = starttls
+ca-file = $CA_CERT
+user = $SMTP_USER
+password = $SMTP_PASSWORD
+${smtp_extra:-}
 CONF
     chmod 600 "$d/cfg/sync.conf"
 }

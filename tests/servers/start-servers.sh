@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Starts a private IMAP server (dovecot) and NNTP server (INN) on free loopback ports, with all
-# their files in the given directory, for the tests of kelvara-sync. Writes DIR/servers.env
+# Starts a private IMAP server (dovecot), NNTP server (INN) and SMTP server (aiosmtpd) on free
+# loopback ports, with all their files in the given directory, for the tests of kelvara-sync. Writes DIR/servers.env
 # (ports, user, password, certificate paths) for the tests to source; stop-servers.sh DIR stops
 # them. The IMAP server has a test user with an INBOX; the NNTP server has no groups yet
 # (add-group and post-article in servers.env add them).
 #   dovecot: 127.0.0.1 IMAP (login over plain text accepted, STARTTLS offered), 127.0.0.2
 #            IMAPS with a certificate for "localhost", and 127.0.0.1 IMAPS on a third port with
 #            a certificate for another name.
-#   INN:     127.0.0.1 NNTP.
+#   INN:     127.0.0.1 NNTP (reading and posting).
+#   aiosmtpd: 127.0.0.1 SMTP with STARTTLS (certificate for "localhost") and AUTH required; it
+#            keeps what it takes in SMTP_STORE (see smtp-server.py).
 set -euo pipefail
 dir=${1:?usage: start-servers.sh DIR}
 mkdir -p "$dir"
@@ -168,7 +170,16 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
-# --- wait for both greetings ---
+# --- SMTP ---
+smtp_port=$(free_port)
+smtp_store=$dir/smtp/store
+smtp_user=suser
+smtp_password='smtp s3cret'
+mkdir -p "$dir/smtp"
+setsid "$py" "$here/smtp-server.py" "$smtp_port" "$smtp_store" "$pki/good.pem" "$pki/good.key" \
+    "$smtp_user" "$smtp_password" "$dir/smtp/pid" >"$dir/smtp/log" 2>&1 </dev/null &
+
+# --- wait for the greetings ---
 greeting() { # port prefix [address]
     "$py" - "$1" "$2" "${3:-127.0.0.1}" <<'PY'
 import socket, sys, time
@@ -186,6 +197,7 @@ PY
 }
 greeting "$imap_port" '* OK' || { echo "dovecot did not answer" >&2; exit 1; }
 greeting "$nntp_port" '200' || { echo "INN did not answer" >&2; cat "$inn/log/"* >&2; exit 1; }
+greeting "$smtp_port" '220' || { echo "the SMTP server did not answer" >&2; cat "$dir/smtp/log" >&2; exit 1; }
 
 cat >"$dir/servers.env" <<ENV
 SERVERS_DIR=$dir
@@ -198,5 +210,9 @@ NNTP_PORT=$nntp_port
 CA_CERT=$pki/ca.pem
 MAILDIR=$dv/mail/$user/Maildir
 INNCONF=$inn/etc/inn.conf
+SMTP_PORT=$smtp_port
+SMTP_STORE=$smtp_store
+SMTP_USER=$smtp_user
+SMTP_PASSWORD='$smtp_password'
 ENV
-echo "servers up in $dir: imap $imap_port, imaps 127.0.0.2:$imaps_port, nntp $nntp_port"
+echo "servers up in $dir: imap $imap_port, imaps 127.0.0.2:$imaps_port, nntp $nntp_port, smtp $smtp_port"

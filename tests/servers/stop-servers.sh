@@ -32,4 +32,5 @@ if [ -f "$inn/run/innd.pid" ]; then
 fi
 stop_pid "$dir/dovecot/base/master.pid"
 stop_pid "$dir/dovecot/base2/master.pid"
+stop_pid "$dir/smtp/pid"
 [ "${2:-}" = --keep ] || rm -rf "$dir"

@@ -46,6 +46,27 @@ TEST(SyncConfigTest, ReadsAFullSetup) {
     EXPECT_EQ(c->mail.firstFetch, 200u); // the default
 }
 
+TEST(SyncConfigTest, ReadsHowRepliesLeave) {
+    std::string error;
+    auto c = parseSyncConfig("[send]\nfrom = Me Myself <me@example.org>\n"
+                             "[smtp]\nserver = smtp.example.org\nsecurity = starttls\n"
+                             "user = me@example.org\nsendmail = /usr/sbin/sendmail -oi\n",
+                             error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->send.from, "Me Myself <me@example.org>");
+    EXPECT_EQ(c->smtp.server, "smtp.example.org");
+    EXPECT_EQ(c->smtp.user, "me@example.org");
+    EXPECT_EQ(c->smtp.sendmail, "/usr/sbin/sendmail -oi");
+    // The submission ports unless the setup names one.
+    for (auto [security, port] :
+         {std::pair{Security::tls, 465}, {Security::starttls, 587}, {Security::none, 25}}) {
+        c->smtp.security = security;
+        EXPECT_EQ(smtpPort(c->smtp), port);
+    }
+    c->smtp.port = 2525;
+    EXPECT_EQ(smtpPort(c->smtp), 2525);
+}
+
 TEST(SyncConfigTest, FaultsNameTheLine) {
     struct Case {
         const char* text;
@@ -54,14 +75,18 @@ TEST(SyncConfigTest, FaultsNameTheLine) {
         {"[mail]\nserver = a\nport = 70000\n", "line 3: port must be a number 1-65535"},
         {"[news]\nserver = a\nsecurity = starttls\n", "line 3: security must be tls or none"},
         {"[mail]\nserver = a\nfolder = INBOX\n", "line 3: unknown setting 'folder'"},
-        {"server = a\n", "line 1: 'server' before [mail] or [news]"},
-        {"[smtp]\n", "line 1: unknown section [smtp] (sections: [mail], [news])"},
+        {"server = a\n", "line 1: 'server' before any section"},
+        {"[imap]\n", "line 1: unknown section [imap] (sections: [mail], [news], [smtp], [send])"},
+        {"[smtp]\nserver = a\nsecurity = ssl\n", "line 3: security must be tls, starttls or none"},
+        {"[news]\nserver = a\n[send]\nfrom = Me Myself\n", "line 4: from must hold an address"},
+        {"[smtp]\nport = 25\n", "[smtp] names neither a server nor sendmail"},
         {"[mail]\nserver\n", "line 2: expected 'name = value'"},
         {"[mail]\nserver = a\nmark-seen = maybe\n", "line 3: mark-seen must be yes or no"},
         {"[mail]\nserver = a\nmax-per-fetch = 0\n",
          "line 3: max-per-fetch must be a number above 0"},
         {"[mail]\nuser = me\n", "[mail] names no server"},
-        {"# nothing\n", "neither [mail] nor [news] is set up"},
+        {"# nothing\n", "neither [mail], [news] nor [smtp] is set up"},
+        {"[send]\nfrom = me@example.org\n", "neither [mail], [news] nor [smtp] is set up"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,6 +68,19 @@ TEST_F(DirectoryLockTest, ASecondProgramLearnsTheHolderUntilTheHolderEndsHowever
     EXPECT_EQ(second.holder(), ::getpid());
     // Asking again for the directory held is no conflict with itself.
     EXPECT_EQ(second.acquire(dir + "/", "KELVARA.LCK"), DirectoryLockResult::held);
+}
+
+TEST_F(DirectoryLockTest, AWaitingProgramGetsTheLockOnceTheHolderLetsGo) {
+    pid_t child = 0;
+    const pid_t first = holder(false, child);
+    DirectoryLock second;
+    EXPECT_EQ(second.acquireWaiting(dir, "KELVARA.LCK", 200), DirectoryLockResult::busy);
+    std::thread ender([first] {
+        ::usleep(300 * 1000);
+        kill(first);
+    });
+    EXPECT_EQ(second.acquireWaiting(dir, "KELVARA.LCK", 20000), DirectoryLockResult::held);
+    ender.join();
 }
 
 TEST_F(DirectoryLockTest, AChildProgramOfTheHolderDoesNotHoldIt) {

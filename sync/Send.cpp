@@ -1,0 +1,421 @@
+#include "sync/Send.h"
+
+#include "store/HeaderEncode.h"
+#include "sync/Credentials.h"
+#include "sync/DownloadDir.h"
+#include "sync/Interrupt.h"
+#include "sync/MailSend.h"
+#include "sync/NewsConnection.h"
+#include "sync/NewsPost.h"
+#include "sync/Newsrc.h"
+#include "sync/Orders.h"
+#include "sync/OutgoingMessage.h"
+#include "sync/PendingMail.h"
+#include "sync/ReplyEntries.h"
+#include "sync/SendJournal.h"
+#include "sync/SyncState.h"
+#include "sys/AtomicFile.h"
+#include "sys/UploadLock.h"
+#include "sys/WholeFile.h"
+
+#include <libetpan/libetpan.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Archive {
+    std::string name;
+    std::string path;
+    struct stat st {};
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The reply archives of the directory, oldest first; nullopt with errno set when it cannot be
+// read.
+std::optional<std::vector<Archive>> replyArchives(const std::string& dir) {
+    std::vector<Archive> out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name[0] == '.' ||
+            strcasecmp(name.c_str() + name.size() - 4, ".REP") != 0)
+            continue;
+        Archive a{name, dir + "/" + name};
+        if (::stat(a.path.c_str(), &a.st) == 0 && S_ISREG(a.st.st_mode)) out.push_back(a);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(), [](const Archive& a, const Archive& b) {
+        if (a.st.st_mtim.tv_sec != b.st.st_mtim.tv_sec)
+            return a.st.st_mtim.tv_sec < b.st.st_mtim.tv_sec;
+        if (a.st.st_mtim.tv_nsec != b.st.st_mtim.tv_nsec)
+            return a.st.st_mtim.tv_nsec < b.st.st_mtim.tv_nsec;
+        return a.name < b.name;
+    });
+    return out;
+}
+
+// Moves the archive into 'sentDir' under its name, or NAME.1, NAME.2 ... when that is taken.
+bool moveToSent(const Archive& a, const std::string& sentDir, std::string& where,
+                std::string& error) {
+    if (::mkdir(sentDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        error = "cannot make " + sentDir + ": " + std::strerror(errno);
+        return false;
+    }
+    for (int n = 0; n < 1000; ++n) {
+        where = sentDir + "/" + a.name + (n ? "." + std::to_string(n) : "");
+        if (::renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, where.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    error = "cannot move it to " + sentDir + ": " + std::strerror(errno);
+    return false;
+}
+
+std::string describe(const ReplyEntry& e) {
+    std::string what = e.file + " entry " + std::to_string(e.number);
+    auto subject = headerField(e.bytes, "Subject");
+    if (subject && !subject->empty()) what += " (" + *subject + ")";
+    return what;
+}
+
+struct Counts {
+    uint64_t sent = 0, skipped = 0, refused = 0, later = 0;
+    uint64_t partly = 0; // sent, with some recipients or orders refused
+};
+
+class Sender {
+  public:
+    Sender(const SyncConfig& config, const SendOptions& options, Progress& progress)
+        : config_(config), options_(options), progress_(progress),
+          stateDir_(stateDirectory(options.configPath)) {}
+
+    bool start();
+    // Delivers what of the archive is not in the journal. False when the run must stop (the
+    // journal cannot be written, an interrupt).
+    bool deliver(const std::string& archiveName, const std::vector<ReplyEntry>& entries,
+                 Counts& counts);
+
+  private:
+    DeliveryResult deliverEntry(const ReplyEntry& e, const std::string& id);
+    DeliveryResult carryOut(const ReplyEntry& e, const std::string& id);
+    NewsPoster* news();
+    MailSender* mail();
+
+    const SyncConfig& config_;
+    const SendOptions& options_;
+    Progress& progress_;
+    std::string stateDir_;
+    std::string host_;
+    std::string envelopeFrom_;
+    SendJournal journal_;
+    std::unique_ptr<NewsPoster> news_;
+    std::unique_ptr<MailSender> mail_;
+    bool newsTried_ = false, mailTried_ = false;
+};
+
+bool Sender::start() {
+    host_ = addressDomain(config_.send.from);
+    std::vector<std::string> from = headerAddresses(config_.send.from);
+    if (!from.empty()) envelopeFrom_ = from.front();
+    if (envelopeFrom_.empty() || host_.empty()) {
+        progress_.fault(options_.configPath +
+                        ": [send] from is not set up (the From of replies; its domain names "
+                        "their Message-IDs)");
+        return false;
+    }
+    std::string error;
+    if (!journal_.open(stateDir_ + "sent.journal", error)) {
+        progress_.fault(error);
+        return false;
+    }
+    return true;
+}
+
+NewsPoster* Sender::news() {
+    if (!newsTried_) {
+        newsTried_ = true;
+        std::string error;
+        if (!config_.news.present) {
+            progress_.fault("no [news] server set up: news replies wait");
+        } else if (auto login = resolveLogin(config_.news, options_.configPath, error)) {
+            news_ = std::make_unique<NewsPoster>(config_.news, *login, progress_);
+        } else {
+            progress_.fault(config_.news.server + ": " + error);
+        }
+    }
+    return news_.get();
+}
+
+MailSender* Sender::mail() {
+    if (!mailTried_) {
+        mailTried_ = true;
+        std::string error;
+        if (!config_.smtp.present) {
+            progress_.fault("no [smtp] server set up: mail replies wait");
+        } else if (!config_.smtp.sendmail.empty()) {
+            mail_ = std::make_unique<MailSender>(config_.smtp, Login{}, envelopeFrom_, progress_);
+        } else if (auto login = resolveLogin(config_.smtp, options_.configPath, error)) {
+            mail_ = std::make_unique<MailSender>(config_.smtp, *login, envelopeFrom_, progress_);
+        } else {
+            progress_.fault(config_.smtp.server + ": " + error);
+        }
+    }
+    return mail_.get();
+}
+
+DeliveryResult Sender::deliverEntry(const ReplyEntry& e, const std::string& id) {
+    if (e.kind == ReplyKind::mail && isOrderEntry(e.bytes)) return carryOut(e, id);
+    HeaderAdditions add{config_.send.from, id, dateField(std::time(nullptr)),
+                        "kelvara-sync/" KELVARA_VERSION};
+    std::string message = completeMessage(e.bytes, add);
+    if (e.kind == ReplyKind::news) {
+        NewsPoster* poster = news();
+        if (!poster) return {Delivery::later, "no news server"};
+        return poster->post(message);
+    }
+    std::vector<std::string> recipients;
+    for (const char* field : {"To", "Cc", "Bcc"})
+        if (auto text = headerField(e.bytes, field))
+            for (std::string& a : headerAddresses(*text))
+                recipients.push_back(std::move(a));
+    if (recipients.empty()) return {Delivery::refused, "it names no recipient"};
+    MailSender* sender = mail();
+    if (!sender) return {Delivery::later, "no mail server"};
+    return sender->send(withoutField(message, "Bcc"), recipients);
+}
+
+DeliveryResult Sender::carryOut(const ReplyEntry& e, const std::string& id) {
+    const std::string path = newsrcPath(config_, stateDir_);
+    std::string text;
+    if (!readWholeFile(path, text) && errno != ENOENT)
+        return {Delivery::later, "cannot read " + path + ": " + std::strerror(errno)};
+    Newsrc newsrc = Newsrc::parse(text);
+    bool changed = false;
+    std::string answer, refused;
+    bool wantGroups = false;
+    for (const Order& order : parseOrders(e.bytes)) {
+        uint64_t last = 0;
+        switch (order.kind) {
+        case Order::Kind::subscribe:
+        case Order::Kind::unsubscribe:
+            changed |= applyOrder(order, newsrc);
+            break;
+        case Order::Kind::catchup:
+        case Order::Kind::allGroups: {
+            NewsPoster* poster = news();
+            newsnntp* nntp = poster ? poster->connection() : nullptr;
+            if (!nntp) return {Delivery::later, "no connection to the news server"};
+            if (order.kind == Order::Kind::catchup) {
+                newsnntp_group_info* info = nullptr;
+                int r = newsnntp_group(nntp, order.argument.c_str(), &info);
+                if (r == NEWSNNTP_ERROR_STREAM) {
+                    poster->markBroken();
+                    return {Delivery::later, "the connection to the news server broke off"};
+                }
+                if (r != NEWSNNTP_NO_ERROR || !info) {
+                    refused += "\n  " + order.line + ": no such group on the server";
+                    break;
+                }
+                last = info->grp_last;
+                newsnntp_group_free(info);
+                changed |= applyOrder(order, newsrc, last);
+            } else {
+                clist* groups = nullptr;
+                int r = newsnntp_list_active(nntp, nullptr, &groups);
+                if (r == NEWSNNTP_ERROR_STREAM) poster->markBroken();
+                if (r != NEWSNNTP_NO_ERROR)
+                    return {Delivery::later, "the list of groups: " + newsServerText(nntp)};
+                answer += "\nEvery group of " + config_.news.server + ":\n";
+                for (clistiter* i = clist_begin(groups); i; i = clist_next(i)) {
+                    auto* g = static_cast<newsnntp_group_info*>(clist_content(i));
+                    answer += std::string(g->grp_name) + "\n";
+                }
+                newsnntp_list_active_free(groups);
+            }
+            break;
+        }
+        case Order::Kind::groups:
+            wantGroups = true;
+            break;
+        case Order::Kind::help:
+            answer += "\n" + ordersHelpText();
+            break;
+        case Order::Kind::shell:
+            refused += "\n  " + order.line + ": refused, a packet never runs a command";
+            break;
+        case Order::Kind::unknown:
+            refused += "\n  " + order.line + ": unknown order, passed over";
+            break;
+        }
+    }
+    if (wantGroups) answer = "\nThe subscribed groups:\n" + subscribedGroupsText(newsrc) + answer;
+    if (changed && writeFileAtomically(path, newsrc.text()) != WriteResult::ok)
+        return {Delivery::later, "cannot write " + path + ": " + std::strerror(errno)};
+    if (!refused.empty()) answer += "\nNot carried out:" + refused + "\n";
+    if (!answer.empty()) {
+        std::string from = "kelvara-sync <kelvara-sync@" + host_ + ">";
+        std::string message = "From: " + from + "\nTo: " + encodeAddressText(config_.send.from) +
+                              "\nSubject: Your orders\nDate: " + dateField(std::time(nullptr)) +
+                              "\nMessage-ID: <answer." + id.substr(1) + "\n\n" + answer.substr(1);
+        std::string error;
+        if (!addPendingMail(stateDir_, completeMessage(message, {}), error))
+            return {Delivery::later, error};
+    }
+    // A refused order is reported; the others were carried out, so the entry is done.
+    return {Delivery::accepted, refused.empty() ? "" : "orders not carried out:" + refused};
+}
+
+bool Sender::deliver(const std::string& archiveName, const std::vector<ReplyEntry>& entries,
+                     Counts& counts) {
+    MessageIds ids(host_);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (interrupted()) return false;
+        const ReplyEntry& e = entries[i];
+        std::string id = ids.next(e.bytes);
+        progress_.step(archiveName, e.file, i + 1, entries.size());
+        if (journal_.contains(id)) {
+            ++counts.skipped;
+            continue;
+        }
+        DeliveryResult r = deliverEntry(e, id);
+        const std::string what = archiveName + ": " + describe(e);
+        switch (r.outcome) {
+        case Delivery::accepted: {
+            ++counts.sent;
+            if (!r.answer.empty()) {
+                ++counts.partly;
+                progress_.fault(what + ": " + r.answer);
+            }
+            std::string error;
+            if (!journal_.add(id, error)) {
+                progress_.fault(error + "; stopped, so that nothing is sent twice");
+                return false;
+            }
+            break;
+        }
+        case Delivery::refused:
+            ++counts.refused;
+            progress_.fault(what + " refused for good: " + r.answer);
+            break;
+        case Delivery::later:
+            ++counts.later;
+            progress_.fault(what + " not sent now: " + r.answer);
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int runSend(const SendOptions& options, Progress& progress) {
+    std::string text;
+    if (!readWholeFile(options.configPath, text)) {
+        progress.fault("cannot read " + options.configPath + ": " + std::strerror(errno));
+        return 2;
+    }
+    std::string error;
+    auto config = parseSyncConfig(text, error);
+    if (!config) {
+        progress.fault(options.configPath + ": " + error);
+        return 2;
+    }
+    auto uploadDir = uploadDirectory(options.setupPath, error);
+    if (!uploadDir) {
+        progress.fault(error);
+        return 2;
+    }
+    if (uploadDir->empty()) {
+        progress.fault(options.setupPath + " names no upload directory (Kelvara packs no replies "
+                                           "without one)");
+        return 2;
+    }
+    DirectoryLock stateLock;
+    if (!lockState(stateLock, stateDirectory(options.configPath), progress)) return 2;
+    auto found = replyArchives(*uploadDir);
+    if (!found) {
+        progress.fault("cannot read the upload directory " + *uploadDir + ": " +
+                       std::strerror(errno));
+        return 2;
+    }
+    const std::vector<Archive>& archives = *found;
+    if (archives.empty()) {
+        progress.note("no reply archive in " + *uploadDir + ": nothing to send");
+        return 0;
+    }
+    Sender sender(*config, options, progress);
+    if (!sender.start()) return 2;
+    catchInterrupts();
+
+    Counts all;
+    int faults = 0;
+    for (const Archive& a : archives) {
+        if (interrupted()) break;
+        DirectoryLock uploadLock;
+        auto lockUpload = [&] {
+            auto r = uploadLock.acquireWaiting(*uploadDir, uploadLockName, uploadLockWaitMs);
+            if (r == DirectoryLockResult::held) return true;
+            progress.fault(r == DirectoryLockResult::busy
+                               ? a.name + ": Kelvara is packing replies; left for the next send"
+                               : "cannot lock " + uploadLock.path() + ": " + std::strerror(errno));
+            ++faults;
+            return false;
+        };
+        if (!lockUpload()) break;
+        struct stat now {};
+        if (::stat(a.path.c_str(), &now) != 0) continue; // taken away meanwhile
+        std::vector<ReplyEntry> entries;
+        if (!readReplyArchive(a.path, *uploadDir, entries, error)) {
+            progress.fault(a.name + ": damaged, nothing of it sent: " + error);
+            ++faults;
+            continue;
+        }
+        uploadLock.release();
+
+        Counts counts;
+        bool goOn = sender.deliver(a.name, entries, counts);
+        all.sent += counts.sent, all.skipped += counts.skipped;
+        all.refused += counts.refused, all.later += counts.later, all.partly += counts.partly;
+        std::string summary = a.name + ": " + std::to_string(counts.sent) + " sent";
+        if (counts.skipped) summary += ", " + std::to_string(counts.skipped) + " sent before";
+        if (counts.refused) summary += ", " + std::to_string(counts.refused) + " refused";
+        if (counts.later || !goOn || interrupted()) {
+            if (counts.later) summary += ", " + std::to_string(counts.later) + " not sent now";
+            progress.note(summary + "; kept for the next send");
+            if (!goOn) break;
+            continue;
+        }
+        if (!lockUpload()) break;
+        struct stat after {};
+        if (::stat(a.path.c_str(), &after) != 0 || !sameFile(after, now)) {
+            progress.note(summary + "; packed again meanwhile, kept for the next send");
+            continue;
+        }
+        std::string where;
+        if (!moveToSent(a, *uploadDir + "/sent", where, error)) {
+            progress.fault(a.name + ": " + error);
+            ++faults;
+            continue;
+        }
+        progress.note(summary + "; moved to " + where);
+    }
+    if (interrupted()) progress.fault("interrupted: what is not sent waits for the next send");
+    bool problems = faults || all.refused || all.later || all.partly || interrupted();
+    if (!problems) return 0;
+    return all.sent + all.skipped > 0 ? 1 : 2;
+}
