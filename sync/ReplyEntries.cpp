@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,22 @@ void removeDirectory(const std::string& dir) {
         ::closedir(d);
     }
     ::rmdir(dir.c_str());
+}
+
+// Unpacking directories of a send that was killed. Called with the upload directory locked, so
+// no send is using one.
+void removeLeftOvers(const std::string& parent) {
+    DIR* d = ::opendir(parent.c_str());
+    if (!d) return;
+    std::vector<std::string> left;
+    while (dirent* e = ::readdir(d))
+        if (std::strncmp(e->d_name, ".kelvara-send-", 14) == 0) left.push_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : left) {
+        struct stat st {};
+        const std::string path = parent + "/" + name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) removeDirectory(path);
+    }
 }
 
 } // namespace
@@ -127,6 +144,7 @@ bool readReplyArchive(const std::string& archive, const std::string& scratchPare
         names.push_back(m.name);
     }
     std::string dir = scratchParent.empty() ? "." : scratchParent;
+    removeLeftOvers(dir);
     dir += "/.kelvara-send-XXXXXX";
     if (!::mkdtemp(dir.data())) {
         fault = "cannot unpack it in " + scratchParent + ": " + std::strerror(errno);

@@ -81,7 +81,9 @@ pack NEWS0001 "$(news 'Gr\xc3\xbc\xc3\x9fe' 'Sch\xc3\xb6n.\n.\n..two')" \
     'm:To: Bob <bob@example.org>\nCc: cc@example.org\nBcc: hidden@example.org\nSubject: Plain\nLines: 1\n\nHi.\n' \
     'o:To: UQWK\n\nSUBSCRIBE new.group\nUNSUBSCRIBE old.group\nCATCHUP test.post\nGROUPS\nHELP\nSHELL rm -rf ~\nFETCH everything\n'
 make_article test.post 50 "Before" "Posted before the catch-up." | post_article
+mkdir "$up/.kelvara-send-killed" && echo partial >"$up/.kelvara-send-killed/R0.MSG"
 send 1
+[ -z "$(ls -A "$up" | grep kelvara-send)" ] || fail "unpacking directories left: $(ls -A "$up")"
 grep -q "NEWS0001.REP: 3 sent; moved to $up/sent/NEWS0001.REP" "$d/out" || fail "no summary"
 [ -f "$up/sent/NEWS0001.REP" ] && [ ! -f "$up/NEWS0001.REP" ] || fail "the archive was not moved"
 grep -q "SHELL rm -rf ~: refused, a packet never runs a command" "$d/out" || fail "SHELL not refused"
