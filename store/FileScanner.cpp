@@ -16,8 +16,8 @@ constexpr size_t npos = static_cast<size_t>(-1);
 constexpr size_t minWindow = 64 * 1024;
 
 // Where a newline followed by 'prefix' first occurs in p[0, n), all of it inside: the index of
-// the newline, or npos. Sixteen places are tested at once for the newline, the prefix's first
-// byte and its last byte; only where all three agree are the bytes compared.
+// the newline, or npos. 64 places are tested at once for the newline, the prefix's first byte
+// and its last byte; only where all three agree are the bytes compared.
 size_t findNewlineThen(const char* p, size_t n, std::string_view prefix) {
     const size_t k = prefix.size();
     if (n < k + 1) return npos;
@@ -27,15 +27,19 @@ size_t findNewlineThen(const char* p, size_t n, std::string_view prefix) {
     const __m128i newline = _mm_set1_epi8('\n');
     const __m128i first = _mm_set1_epi8(prefix[0]);
     const __m128i final = _mm_set1_epi8(prefix[k - 1]);
-    for (; i + 16 <= last + 1; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, newline), _mm_cmpeq_epi8(b, first)),
-                          _mm_cmpeq_epi8(c, final))));
+    auto candidates = [&](size_t at) {
+        auto load = [&](size_t from) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        };
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(load(at), newline), _mm_cmpeq_epi8(load(at + 1), first)),
+            _mm_cmpeq_epi8(load(at + k), final)))));
+    };
+    for (; i + 64 <= last + 1; i += 64) {
+        uint64_t mask = candidates(i) | candidates(i + 16) << 16 | candidates(i + 32) << 32 |
+                        candidates(i + 48) << 48;
         while (mask != 0) {
-            const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
             if (std::memcmp(p + at + 1, prefix.data(), k) == 0) return at;
             mask &= mask - 1;
         }

@@ -50,6 +50,12 @@ class TFileScanner {
     // view lasts until the next call that reads, moves or fills; advance() then passes it.
     std::string_view peekLine(size_t max);
     void advance(size_t n) { begin_ += n; }
+    // Every byte buffered from the current position, at least 'atLeast' (no more than
+    // capacity()) unless the file ends first. The view lasts as peekLine's does.
+    std::string_view buffered(size_t atLeast) {
+        fill(atLeast < cap_ ? atLeast : cap_);
+        return {data_ + begin_, end_ - begin_};
+    }
     size_t capacity() const { return cap_; }
     // Moves past the next newline; false when the file ended before one was found.
     bool skipLine();
