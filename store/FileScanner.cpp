@@ -14,6 +14,7 @@
 namespace {
 constexpr size_t npos = static_cast<size_t>(-1);
 constexpr size_t minWindow = 64 * 1024;
+constexpr int64_t smallFile = 128 * 1024;
 
 // Where a newline followed by 'prefix' first occurs in p[0, n), all of it inside: the index of
 // the newline, or npos. 64 places are tested at once for the newline, the prefix's first byte
@@ -73,6 +74,11 @@ bool TFileScanner::open(const std::string& path, size_t bufferSize, Access acces
         return false;
     }
     cap_ = std::max(bufferSize, minBufferSize);
+    // A small file is read in one go: mapping it would cost more than copying it.
+    if (access == Access::map && st.st_size <= smallFile) {
+        access = Access::read;
+        cap_ = std::clamp(static_cast<size_t>(st.st_size), minBufferSize, cap_);
+    }
     if (access == Access::map) {
         // The window is whole pages, and large enough that remapping costs little.
         const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));

@@ -25,7 +25,7 @@ class TFileScanner {
     TFileScanner& operator=(const TFileScanner&) = delete;
 
     // Opens a regular file for reading; false with errno set otherwise (a directory gives
-    // EISDIR, any other kind of file EINVAL). A file that cannot be mapped is read.
+    // EISDIR, any other kind of file EINVAL). A small file, or one that cannot be mapped, is read.
     bool open(const std::string& path, size_t bufferSize = defaultBufferSize,
               Access access = Access::read);
     void close();
