@@ -54,16 +54,18 @@ std::string be32(uint32_t n) {
             static_cast<char>(n)};
 }
 
-// What indexes a file: indexArea, or parseMessage through a buffer of the given size with the
-// lines that indexArea would write made from its entries.
-struct Indexing {
-    const char* name;
-    size_t bufferSize; // 0: indexArea
-};
-
-std::string indexText(const TempDir& dir, const std::string& bytes, char kind, size_t bufferSize) {
-    const std::string msg = dir / "area.msg", idx = dir / "area.idx";
+// Writes the bytes as a new message file: one rewritten in place would be flushed to the disk.
+std::string messageFile(const TempDir& dir, const std::string& bytes) {
+    const std::string msg = dir / "area.msg";
+    std::filesystem::remove(msg);
     writeFile(msg, bytes);
+    return msg;
+}
+
+// The count and index lines of the message file read as 'kind': what indexArea writes (buffer
+// size 0), or made from what parseMessage finds through a buffer of the given size.
+std::string indexText(const TempDir& dir, const std::string& msg, char kind, size_t bufferSize) {
+    const std::string idx = dir / "area.idx";
     std::filesystem::remove(idx);
     std::string out;
     if (bufferSize == 0) {
@@ -116,6 +118,8 @@ const std::vector<std::string>& pieces() {
                                       ">From x\n",
                                       " From x\n",
                                       "Fromage\n",
+                                      "Frog and toad\n",
+                                      "\x01xy\x01 not a delimiter\n",
                                       "\x01\x01\x01\x01\n",
                                       "\x01\x01\x01\x01junk\n",
                                       "\x01\x01\x01\n",
@@ -189,19 +193,21 @@ TEST(IndexOutputTest, GeneratedOddFilesIndexAsTheyAlwaysHave) {
         char kind;
         const char* fingerprint;
     } cases[] = {
-        {'u', "94076b578b761866"}, {'m', "2cc11ca51470c022"}, {'M', "d19adc088eeef8b5"},
-        {'b', "31282b2d9b9cf988"}, {'B', "69862563e85ba6a5"},
+        {'u', "506e83cfacb1e27b"}, {'m', "f1c2239fe12d0f10"}, {'M', "4fe48ae208d8b39f"},
+        {'b', "39e9e276062feeb2"}, {'B', "36c087f4660ebb37"},
     };
     TempDir dir;
+    const std::vector<size_t> sizes = allIndexings();
     for (const Case& c : cases) {
-        for (size_t bufferSize : allIndexings()) {
-            SCOPED_TRACE(std::string("kind ") + c.kind + ", buffer " + std::to_string(bufferSize));
-            Random r{static_cast<uint64_t>(c.kind)};
-            Fingerprint f;
-            for (int i = 0; i < 150; ++i)
-                f.add(indexText(dir, generatedFile(r, c.kind), c.kind, bufferSize));
-            EXPECT_EQ(f.text(), c.fingerprint);
+        std::vector<Fingerprint> f(sizes.size());
+        Random r{static_cast<uint64_t>(c.kind)};
+        for (int i = 0; i < 150; ++i) {
+            const std::string msg = messageFile(dir, generatedFile(r, c.kind));
+            for (size_t j = 0; j < sizes.size(); ++j)
+                f[j].add(indexText(dir, msg, c.kind, sizes[j]));
         }
+        for (size_t j = 0; j < sizes.size(); ++j)
+            EXPECT_EQ(f[j].text(), c.fingerprint) << "kind " << c.kind << ", buffer " << sizes[j];
     }
 }
 
@@ -291,12 +297,12 @@ TEST(IndexOutputTest, RealMessagesInEveryKindIndexAsTheyAlwaysHave) {
          "c65deff3594c2b5c"},
     };
     for (const Case& c : cases) {
+        const std::string msg = messageFile(dir, c.bytes);
         for (size_t bufferSize :
              {size_t{0}, TFileScanner::defaultBufferSize, size_t{16}, size_t{100}, size_t{4096}}) {
-            SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(bufferSize));
             Fingerprint f;
-            f.add(indexText(dir, c.bytes, c.kind, bufferSize));
-            EXPECT_EQ(f.text(), c.fingerprint);
+            f.add(indexText(dir, msg, c.kind, bufferSize));
+            EXPECT_EQ(f.text(), c.fingerprint) << c.name << ", buffer " << bufferSize;
         }
     }
 }
