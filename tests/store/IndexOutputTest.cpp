@@ -63,8 +63,10 @@ std::string messageFile(const TempDir& dir, const std::string& bytes) {
 }
 
 // The count and index lines of the message file read as 'kind': what indexArea writes (buffer
-// size 0), or made from what parseMessage finds through a buffer of the given size.
-std::string indexText(const TempDir& dir, const std::string& msg, char kind, size_t bufferSize) {
+// size 0), or made from what parseMessage finds through a buffer of the given size, or through
+// windows of that size mapped over a file too large to be read in one go.
+std::string indexText(const TempDir& dir, const std::string& msg, char kind, size_t bufferSize,
+                      TFileScanner::Access access = TFileScanner::Access::read) {
     const std::string idx = dir / "area.idx";
     std::filesystem::remove(idx);
     std::string out;
@@ -73,7 +75,7 @@ std::string indexText(const TempDir& dir, const std::string& msg, char kind, siz
         out = std::to_string(n) + ":" + (n > 0 ? readFile(idx) : "");
     } else {
         TFileScanner in;
-        EXPECT_TRUE(in.open(msg, bufferSize));
+        EXPECT_TRUE(in.open(msg, bufferSize, access));
         TIndexCollection entries;
         while (parseMessage(in, entries, kind) == 1) {}
         out = std::to_string(entries.getCount()) + ":";
@@ -304,6 +306,10 @@ TEST(IndexOutputTest, RealMessagesInEveryKindIndexAsTheyAlwaysHave) {
             f.add(indexText(dir, msg, c.kind, bufferSize));
             EXPECT_EQ(f.text(), c.fingerprint) << c.name << ", buffer " << bufferSize;
         }
+        // The smallest windows, mapped afresh many times inside the file.
+        Fingerprint f;
+        f.add(indexText(dir, msg, c.kind, 1, TFileScanner::Access::map));
+        EXPECT_EQ(f.text(), c.fingerprint) << c.name << ", mapped";
     }
 }
 
