@@ -209,6 +209,14 @@ std::optional<std::string_view> headerValue(char* line, size_t length, std::stri
     // The character after the name is passed over unexamined, unless the line ends there.
     if (start < length && line[start] != '\n' && line[start] != '\0') ++start;
     size_t i = start;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while none of them is a control character up to CR.
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v)) != 0) break;
+    }
+#endif
     for (; i < length && line[i] != '\n' && line[i] != '\0'; ++i) {
         char& c = line[i];
         if (c == '\t' || c == '\v' || c == '\f' || c == '\r') c = ' ';
