@@ -9,6 +9,7 @@
 #include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace {
@@ -37,6 +38,7 @@ size_t findNewlineThen(const char* p, size_t n, std::string_view prefix) {
             _mm_cmpeq_epi8(load(at + k), final)))));
     };
     for (; i + 64 <= last + 1; i += 64) {
+        _mm_prefetch(p + i + 2048, _MM_HINT_T0); // the bytes come from memory, not the cache
         uint64_t mask = candidates(i) | candidates(i + 16) << 16 | candidates(i + 32) << 32 |
                         candidates(i + 48) << 48;
         while (mask != 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace {
@@ -111,6 +112,7 @@ size_t takeShortLines(const char* p, size_t n, Header& h, bool& ended) {
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), newline))));
     };
     for (; i + 64 <= n; i += 64) {
+        _mm_prefetch(p + i + 2048, _MM_HINT_T0); // the bytes come from memory, not the cache
         uint64_t mask =
             newlines(i) | newlines(i + 16) << 16 | newlines(i + 32) << 32 | newlines(i + 48) << 48;
         while (mask != 0) {
