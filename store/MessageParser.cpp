@@ -99,7 +99,14 @@ size_t takeShortLines(const char* p, size_t n, Header& h, bool& ended) {
         const size_t length = end + 1 - start;
         if (length == 1) return false;
         if (h.wants(std::string_view(p + start, length))) {
-            std::memcpy(line, p + start, length);
+            size_t k = 0;
+#ifdef __SSE2__
+            // Lines are short: a plain loop starts faster than a block copy.
+            for (; k + 16 <= length; k += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start + k)));
+#endif
+            std::memcpy(line + k, p + start + k, length - k);
             h.take(line, length);
         }
         start = end + 1;
