@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -600,7 +601,8 @@ void realThroughput(const std::string& zip, const std::string& scratch, bool qui
     }
     std::printf("\nReal messages: the %zu messages of %s repeated to %s messages; processor "
                 "seconds, best of %d runs, files in the page cache\n",
-                messages.size(), zip.c_str(), withThousands(count).c_str(), repetitions);
+                messages.size(), std::filesystem::weakly_canonical(zip).c_str(),
+                withThousands(count).c_str(), repetitions);
     for (const File& f : files)
         std::printf("  %-6s %10s\n", kindName(f.kind), megabytes(f.bytes).c_str());
 
