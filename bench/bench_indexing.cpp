@@ -4,13 +4,18 @@
 // small areas, side by side with unzip testing the same packet, where the time must follow the
 // number of areas.
 //
-// Usage: bench_indexing [--scratch DIR] [--quick]
+// Then real mail and news: the messages of a real packet repeated to a mailbox of about 200 MiB,
+// and the same messages as MMDF and rnews, each indexed beside the least work that finds its
+// messages (a C loop counting "From " lines, cat, grep), with a verdict against each goal.
+//
+// Usage: bench_indexing [--scratch DIR] [--quick] [--real-packet ZIP] [--real-only]
 // (The program runs itself as a child, "--child-packet DIR" and "--child-area MSG IDX KIND", to
 // measure the peak memory of one indexing run alone.)
 #include "bench/BenchPackets.h"
 #include "bench/BenchSupport.h"
 #include "store/AreaList.h"
 #include "store/Indexer.h"
+#include "sys/ChildProcess.h"
 #include "tools/soupgen/SampleContent.h"
 #include "tools/soupgen/SoupWriter.h"
 
@@ -19,6 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -459,6 +467,204 @@ void manyAreas(const std::string& scratch) {
                 ratioAt[1]);
 }
 
+// ---- real messages, about 200 MiB of each kind ----
+
+// The messages of a real packet's areas: rnews news areas and binary mail areas (the mail
+// begins with its envelope line). Each as its envelope ("sender date") and its text.
+struct RealMessage {
+    std::string envelope, text;
+};
+
+std::vector<RealMessage> realMessages(const std::string& dir) {
+    std::vector<RealMessage> out;
+    std::ifstream areas(dir + "/AREAS");
+    std::string line;
+    while (std::getline(areas, line)) {
+        size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+        if (t1 == std::string::npos || t2 == std::string::npos) continue;
+        const char kind = line[t2 + 1];
+        std::ifstream in(dir + "/" + line.substr(0, t1) + ".MSG", std::ios::binary);
+        std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (size_t pos = 0; pos < file.size();) {
+            size_t start, length;
+            if (kind == 'u') {
+                size_t nl = file.find('\n', pos);
+                if (nl == std::string::npos || file.compare(pos, 9, "#! rnews ") != 0) break;
+                length = std::strtoul(file.c_str() + pos + 9, nullptr, 10);
+                start = nl + 1;
+            } else if (kind == 'b' || kind == 'B') {
+                if (pos + 4 > file.size()) break;
+                const auto* b = reinterpret_cast<const unsigned char*>(file.data() + pos);
+                length = (size_t{b[0]} << 24) | (size_t{b[1]} << 16) | (size_t{b[2]} << 8) | b[3];
+                start = pos + 4;
+            } else {
+                break;
+            }
+            if (start + length > file.size()) break;
+            RealMessage m{"news@example.org Sat Jan  1 00:00:00 2026", file.substr(start, length)};
+            if (m.text.starts_with("From ")) {
+                size_t nl = m.text.find('\n');
+                m.envelope = m.text.substr(5, nl - 5);
+                m.text.erase(0, nl + 1);
+            }
+            if (!m.text.ends_with("\n")) m.text += '\n';
+            out.push_back(std::move(m));
+            pos = start + length;
+        }
+    }
+    return out;
+}
+
+// Appends the message as each kind frames it: mbox with body lines "From " escaped as ">From "
+// and an empty line after it, MMDF between delimiter lines, rnews after its count.
+void frameReal(const RealMessage& m, char kind, std::string& out) {
+    switch (kind) {
+    case 'm':
+        out += "From " + m.envelope + "\n";
+        for (size_t pos = 0; pos < m.text.size();) {
+            size_t nl = m.text.find('\n', pos);
+            if (m.text.compare(pos, 5, "From ") == 0) out += '>';
+            out.append(m.text, pos, nl + 1 - pos);
+            pos = nl + 1;
+        }
+        out += '\n';
+        break;
+    case 'M':
+        out += "\x01\x01\x01\x01\n" + m.text + "\x01\x01\x01\x01\n";
+        break;
+    default:
+        out += "#! rnews " + std::to_string(m.text.size()) + "\n" + m.text;
+    }
+}
+
+// A program's processor time on a file, its standard output thrown away or its first number.
+double childSeconds(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    bool keepOutput, uint64_t& number) {
+    std::string out;
+    const double before = bench::childrenCpuSeconds();
+    if (keepOutput) {
+        bench::runCapturing(argv, out, &env);
+        number = std::strtoull(out.c_str(), nullptr, 10);
+    } else {
+        int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ChildRequest request;
+        request.argv = argv;
+        request.env = &env;
+        request.stdoutFd = devNull;
+        runChild(request);
+        ::close(devNull);
+    }
+    return bench::childrenCpuSeconds() - before;
+}
+
+void realThroughput(const std::string& zip, const std::string& scratch, bool quick) {
+    const std::string dir = scratch + "/real";
+    std::string out;
+    if (bench::runCapturing({"mkdir", "-p", dir}, out) != 0 ||
+        bench::runCapturing({"unzip", "-o", "-q", zip, "-d", dir}, out) != 0) {
+        std::printf("\nReal messages: cannot unpack %s; left out\n", zip.c_str());
+        return;
+    }
+    const std::vector<RealMessage> messages = realMessages(dir);
+    if (messages.empty()) {
+        std::printf("\nReal messages: none found in %s; left out\n", zip.c_str());
+        return;
+    }
+    // The mailbox is made about 200 MiB; MMDF and rnews hold the same messages.
+    const uint64_t goal = (quick ? 10u : 200u) << 20;
+    struct File {
+        char kind;
+        std::string path;
+        uint64_t bytes = 0;
+    } files[] = {{'m', dir + "/big.mbox"}, {'M', dir + "/big.mmdf"}, {'u', dir + "/big.rnews"}};
+    size_t count = 0;
+    {
+        std::string one[3];
+        std::FILE* f[3];
+        for (int k = 0; k < 3; ++k)
+            f[k] = std::fopen(files[k].path.c_str(), "wb");
+        for (size_t i = 0; files[0].bytes < goal && f[0] && f[1] && f[2]; ++i, ++count) {
+            for (int k = 0; k < 3; ++k) {
+                one[k].clear();
+                frameReal(messages[i % messages.size()], files[k].kind, one[k]);
+                std::fwrite(one[k].data(), 1, one[k].size(), f[k]);
+                files[k].bytes += one[k].size();
+            }
+        }
+        bool ok = true;
+        for (int k = 0; k < 3; ++k)
+            ok = f[k] && std::fclose(f[k]) == 0 && ok;
+        if (!ok) {
+            std::printf("\nReal messages: cannot write the files under %s\n", dir.c_str());
+            return;
+        }
+    }
+    std::printf("\nReal messages: the %zu messages of %s repeated to %s messages; processor "
+                "seconds, best of %d runs, files in the page cache\n",
+                messages.size(), std::filesystem::weakly_canonical(zip).c_str(),
+                withThousands(count).c_str(), repetitions);
+    for (const File& f : files)
+        std::printf("  %-6s %10s\n", kindName(f.kind), megabytes(f.bytes).c_str());
+
+    const auto env = bench::cLocaleEnvironment();
+    const std::string idx = dir + "/big.idx";
+    double index[3] = {1e30, 1e30, 1e30};
+    double loop = 1e30, cat = 1e30, grepMmdf = 1e30, grepRnews = 1e30;
+    bool countsOk = true;
+    uint64_t loopCount = 0, mmdfCount = 0, rnewsCount = 0, ignored = 0;
+    for (int rep = 0; rep < repetitions; ++rep) {
+        for (int k = 0; k < 3; ++k) {
+            bench::CpuStopwatch c;
+            long n = indexArea(files[k].path, idx, files[k].kind);
+            index[k] = std::min(index[k], c.seconds());
+            countsOk = countsOk && n == static_cast<long>(count);
+        }
+        bench::CpuStopwatch c;
+        loopCount = countFromLines(files[0].path);
+        loop = std::min(loop, c.seconds());
+        cat = std::min(cat, childSeconds({"cat", files[0].path}, env, false, ignored));
+        grepMmdf =
+            std::min(grepMmdf, childSeconds({"grep", "-c", "^\x01\x01\x01\x01", files[1].path}, env,
+                                            true, mmdfCount));
+        grepRnews = std::min(grepRnews, childSeconds({"grep", "-c", "^#! rnews", files[2].path},
+                                                     env, true, rnewsCount));
+    }
+    std::remove(idx.c_str());
+    if (!countsOk) std::printf("  MISMATCH: indexArea found a count other than the one written\n");
+    if (loopCount != count || rnewsCount != count || mmdfCount != 2 * count)
+        std::printf("  note: the anchors counted %llu \"From \" lines, %llu delimiter lines and "
+                    "%llu rnews lines for %zu messages\n",
+                    static_cast<unsigned long long>(loopCount),
+                    static_cast<unsigned long long>(mmdfCount),
+                    static_cast<unsigned long long>(rnewsCount), count);
+
+    struct Row {
+        const char* what;
+        double indexSeconds;
+        uint64_t bytes;
+        const char* anchor;
+        double anchorSeconds;
+        double goal;
+    } rows[] = {
+        {"index mbox", index[0], files[0].bytes, "C loop counting \"From \" lines (memchr)", loop,
+         1.2},
+        {"index mbox", index[0], files[0].bytes, "cat (reading the bytes)", cat, 2.0},
+        {"index MMDF", index[1], files[1].bytes, "grep -c '^\\x01\\x01\\x01\\x01'", grepMmdf, 1.0},
+        {"index rnews", index[2], files[2].bytes, "grep -c '^#! rnews'", grepRnews, 0.6},
+    };
+    std::printf("\n  %-11s %8s %6s | %-40s %8s %6s | %6s %6s  %s\n", "indexing", "s", "MB/s",
+                "against", "s", "MB/s", "ratio", "goal", "verdict");
+    for (const Row& r : rows) {
+        const double mb = static_cast<double>(r.bytes) / 1e6,
+                     ratio = r.indexSeconds / r.anchorSeconds;
+        std::printf("  %-11s %8.3f %6.0f | %-40s %8.3f %6.0f | %6.2f %6.2f  %s\n", r.what,
+                    r.indexSeconds, mb / r.indexSeconds, r.anchor, r.anchorSeconds,
+                    mb / r.anchorSeconds, ratio, r.goal, ratio <= r.goal ? "PASS" : "FAIL");
+    }
+    for (const File& f : files)
+        std::remove(f.path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -467,9 +673,18 @@ int main(int argc, char** argv) {
         return childArea(argv[2], argv[3], argv[4][0]);
 
     bench::CommonOptions options = bench::parseCommonOptions(argc, argv);
-    if (!options.rest.empty()) {
-        std::fprintf(stderr, "usage: bench_indexing [--scratch DIR] [--quick]\n");
-        return 2;
+    std::string realPacket = KELVARA_REAL_PACKET;
+    bool realOnly = false;
+    for (size_t i = 0; i < options.rest.size(); ++i) {
+        if (options.rest[i] == "--real-packet" && i + 1 < options.rest.size()) {
+            realPacket = options.rest[++i];
+        } else if (options.rest[i] == "--real-only") {
+            realOnly = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_indexing [--scratch DIR] [--quick] "
+                                 "[--real-packet ZIP] [--real-only]\n");
+            return 2;
+        }
     }
     const size_t div = options.quick ? 20 : 1;
     // About 200 MB: two rnews areas, the 100,000-message mailing list in mbox form, personal mail
@@ -481,6 +696,10 @@ int main(int argc, char** argv) {
 
     bench::ScratchDir scratch(options.scratchParent, "kelvara-bench-index");
     std::printf("bench_indexing on %s\n", bench::machineLine().c_str());
+    if (realOnly) {
+        realThroughput(realPacket, scratch.path(), options.quick);
+        return 0;
+    }
 
     std::vector<WrittenArea> areas;
     bench::Stopwatch genClock;
@@ -498,5 +717,6 @@ int main(int argc, char** argv) {
     throughput(areas);
     memoryScaling(scratch.path(), 25000 / div);
     manyAreas(scratch.path());
+    realThroughput(realPacket, scratch.path(), options.quick);
     return 0;
 }

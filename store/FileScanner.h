@@ -1,5 +1,6 @@
-// TFileScanner: reads a file forward through one large buffer, handing out lines and byte runs
-// without an allocation per line, and seeking inside the buffer when it can. Never writes.
+// TFileScanner: reads a file forward through one large buffer, or through a window of it mapped
+// into memory, handing out lines and byte runs without an allocation per line, and seeking inside
+// the buffer when it can. Never writes.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +14,20 @@ class TFileScanner {
     static constexpr size_t defaultBufferSize = 256 * 1024;
     static constexpr size_t minBufferSize = 16;
 
+    // How the bytes come in: read into the buffer, or seen in place through a window mapped over
+    // the file (the buffer size is the window's), which spares copying them. A file cut short by
+    // another program while mapped would fault: map only files no one else writes meanwhile.
+    enum class Access { read, map };
+
     TFileScanner() = default;
     ~TFileScanner();
     TFileScanner(const TFileScanner&) = delete;
     TFileScanner& operator=(const TFileScanner&) = delete;
 
     // Opens a regular file for reading; false with errno set otherwise (a directory gives
-    // EISDIR, any other kind of file EINVAL).
-    bool open(const std::string& path, size_t bufferSize = defaultBufferSize);
+    // EISDIR, any other kind of file EINVAL). A small file, or one that cannot be mapped, is read.
+    bool open(const std::string& path, size_t bufferSize = defaultBufferSize,
+              Access access = Access::read);
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
@@ -43,23 +50,34 @@ class TFileScanner {
     // view lasts until the next call that reads, moves or fills; advance() then passes it.
     std::string_view peekLine(size_t max);
     void advance(size_t n) { begin_ += n; }
+    // Every byte buffered from the current position, at least 'atLeast' (no more than
+    // capacity()) unless the file ends first. The view lasts as peekLine's does.
+    std::string_view buffered(size_t atLeast) {
+        fill(atLeast < cap_ ? atLeast : cap_);
+        return {data_ + begin_, end_ - begin_};
+    }
     size_t capacity() const { return cap_; }
     // Moves past the next newline; false when the file ended before one was found.
     bool skipLine();
     // Whether the bytes at the current position begin with 'prefix' (at most 16 bytes).
     bool startsWith(std::string_view prefix);
-    // Moves to the start of the next line that begins with 'prefix' (at most 16 bytes), looking
+    // Moves to the start of the next line that begins with 'prefix' (1 to 16 bytes), looking
     // at the current position first; when there is none, to the end of the file. The current
-    // position must be at the start of a line.
+    // position must be at the start of a line. Lines between are never looked at one by one.
     void findLineStarting(std::string_view prefix);
 
   private:
     // Makes at least 'need' bytes available from the current position unless the file ends
     // first; false when fewer are there.
     bool fill(size_t need);
+    bool fillMapped(size_t need);
+    void unmap();
 
     int fd_ = -1;
+    char* data_ = nullptr; // the buffer, or the mapped window
     std::unique_ptr<char[]> buf_;
+    void* map_ = nullptr;
+    size_t mapLength_ = 0;
     size_t cap_ = 0;
     size_t begin_ = 0;   // current position inside the buffer
     size_t end_ = 0;     // end of the valid bytes

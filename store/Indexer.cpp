@@ -21,6 +21,7 @@
 namespace {
 constexpr size_t areasLinePiece = 255; // an area list line is seen through a 256-byte buffer
 constexpr size_t writeChunk = 64 * 1024;
+constexpr size_t indexWindow = 1024 * 1024;
 
 // Where to cut 'text' to at most 'n' bytes without splitting a UTF-8 sequence.
 size_t cutPoint(std::string_view text, size_t n) {
@@ -114,11 +115,11 @@ std::optional<AreasLine> splitAreasLine(std::string_view line) {
 namespace {
 // indexArea over paths already found in their letter case.
 long indexFoundArea(const std::string& msgPath, const std::string& idxPath, char kind) {
-    // The kinds with a stated length seek over message bodies, so a small buffer spares reading
-    // them; the others must read every line.
-    const bool seeks = kind == 'u' || kind == 'b' || kind == 'B';
+    // The file is seen in place, a window at a time: bodies are passed over unread (the kinds
+    // with a stated length) or searched for the next separator without copying, and memory stays
+    // the window's whatever the file's size.
     TFileScanner in;
-    if (!in.open(msgPath, seeks ? 32 * 1024 : TFileScanner::defaultBufferSize)) return 0;
+    if (!in.open(msgPath, indexWindow, TFileScanner::Access::map)) return 0;
     // Each message's line goes out as soon as it is read, a chunk at a time, so that memory stays
     // the same however many messages the area holds. The index file is made at the first one.
     static constexpr char marks[] = ">>>>>>>>>>";

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace {
 // Header lines are seen through a 256-byte line buffer: at most 255 bytes at a time.
@@ -34,19 +38,19 @@ bool rnewsLength(std::string_view text, int64_t& length) {
 struct Header {
     TMessageFields& m;
 
-    // Whether a line starting with 'c' may fill a field still empty: only those are copied.
-    bool wants(char c) const {
-        switch (c) {
+    // Whether the line may fill a field still empty: only those are copied.
+    bool wants(std::string_view line) const {
+        switch (line[0]) {
         case 'D':
-            return m.date.empty();
+            return m.date.empty() && line.starts_with("Date:");
         case 'F':
-            return m.from.empty();
+            return m.from.empty() && line.starts_with("From:");
         case 'S':
-            return m.subject.empty();
+            return m.subject.empty() && line.starts_with("Subject:");
         case 'L':
-            return m.lines.empty();
+            return m.lines.empty() && line.starts_with("Lines:");
         case 'R':
-            return m.references == 0;
+            return m.references == 0 && line.starts_with("References:");
         default:
             return false;
         }
@@ -84,14 +88,86 @@ struct Header {
     }
 };
 
+// Takes the header lines at the start of p[0, n) that end inside it and are no longer than a
+// piece, up to and with the empty line that ends the header; the bytes they take. 'ended' tells
+// whether that empty line was among them. Newlines are found 64 bytes at a time.
+size_t takeShortLines(const char* p, size_t n, Header& h, bool& ended) {
+    char line[linePiece + 1];
+    size_t start = 0, i = 0;
+    // The line p[start, end]; false when it ends the header.
+    auto take = [&](size_t end) {
+        const size_t length = end + 1 - start;
+        if (length == 1) return false;
+        if (h.wants(std::string_view(p + start, length))) {
+            size_t k = 0;
+#ifdef __SSE2__
+            // Lines are short: a plain loop starts faster than a block copy.
+            for (; k + 16 <= length; k += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + start + k)));
+#endif
+            std::memcpy(line + k, p + start + k, length - k);
+            h.take(line, length);
+        }
+        start = end + 1;
+        return true;
+    };
+#ifdef __SSE2__
+    const __m128i newline = _mm_set1_epi8('\n');
+    auto newlines = [&](size_t at) {
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), newline))));
+    };
+    for (; i + 64 <= n; i += 64) {
+        _mm_prefetch(p + i + 2048, _MM_HINT_T0); // the bytes come from memory, not the cache
+        uint64_t mask =
+            newlines(i) | newlines(i + 16) << 16 | newlines(i + 32) << 32 | newlines(i + 48) << 48;
+        while (mask != 0) {
+            const size_t end = i + static_cast<size_t>(__builtin_ctzll(mask));
+            if (end + 1 - start > linePiece) return start;
+            if (!take(end)) {
+                ended = true;
+                return end + 1;
+            }
+            mask &= mask - 1;
+        }
+        if (i + 64 - start > linePiece) return start; // a line longer than a piece
+    }
+#endif
+    while (i < n) {
+        const void* nl = std::memchr(p + i, '\n', n - i);
+        if (!nl) break;
+        const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - p);
+        if (end + 1 - start > linePiece) return start;
+        if (!take(end)) {
+            ended = true;
+            return end + 1;
+        }
+        i = start;
+    }
+    return start;
+}
+
 // Reads the header from the current position up to its empty line, not beyond 'limit' (-1: the
 // end of the file). False when the header is not ended by then; the fields found so far are
-// filled. Lines are looked at in the
-// scanner's buffer; only those that may fill a field are copied (headerValue changes them).
+// filled. Lines are looked at in the scanner's buffer, the ordinary ones many at a time; only
+// those that may fill a field are copied (headerValue changes them).
 bool readHeader(TFileScanner& in, Header& h, int64_t limit) {
     char line[linePiece + 1];
     const bool peek = in.capacity() >= linePiece;
     for (;;) {
+        if (peek) {
+            std::string_view run = in.buffered(linePiece);
+            if (limit >= 0) {
+                const int64_t left = limit - in.tell();
+                if (left < static_cast<int64_t>(run.size()))
+                    run = run.substr(0, static_cast<size_t>(left > 0 ? left : 0));
+            }
+            bool ended = false;
+            in.advance(takeShortLines(run.data(), run.size(), h, ended));
+            if (ended) return true;
+        }
+        // The line that ordinary lines stopped at: too long, unended or cut by the limit.
         size_t room = linePiece;
         if (limit >= 0) {
             int64_t left = limit - in.tell();
@@ -106,7 +182,7 @@ bool readHeader(TFileScanner& in, Header& h, int64_t limit) {
             n = text.size();
             if (n == 0) return false;
             last = text[n - 1];
-            copied = h.wants(text[0]);
+            copied = h.wants(text);
             if (copied) std::memcpy(line, text.data(), n);
             in.advance(n);
         } else {
@@ -142,6 +218,14 @@ std::optional<std::string_view> headerValue(char* line, size_t length, std::stri
     // The character after the name is passed over unexamined, unless the line ends there.
     if (start < length && line[start] != '\n' && line[start] != '\0') ++start;
     size_t i = start;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while none of them is a control character up to CR.
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= length; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v)) != 0) break;
+    }
+#endif
     for (; i < length && line[i] != '\n' && line[i] != '\0'; ++i) {
         char& c = line[i];
         if (c == '\t' || c == '\v' || c == '\f' || c == '\r') c = ' ';

@@ -27,4 +27,16 @@ inline void putFile(const std::string& path, const void* data, size_t size) {
     std::fclose(f);
 }
 
+// The whole file; empty when it cannot be read.
+inline std::string fileText(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 } // namespace fuzz

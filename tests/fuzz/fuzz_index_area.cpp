@@ -1,6 +1,7 @@
 // Splits arbitrary bytes as a message file of the kind named by the first byte, through a buffer
 // whose size the second byte picks, and checks that every message lies inside the file, that the
-// scan only moves forward, and that the index file written reads back whole.
+// scan only moves forward, that the indexer writes the lines of the same messages, and that its
+// index file reads back whole.
 #include "store/AreaList.h"
 #include "store/FileScanner.h"
 #include "store/FileSignature.h"
@@ -51,10 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // The whole-file indexer finds the same messages, and its index reads back whole.
+    // The whole-file indexer finds the same messages with the same lines, and its index reads
+    // back whole.
     const long n = indexArea(msg, idx, kind);
     check(n == entries.getCount());
     if (n > 0) {
+        std::string lines;
+        for (ccIndex i = 0; i < entries.getCount(); ++i)
+            appendIndexLine(*entries.entry(i), lines);
+        check(fuzz::fileText(idx) == lines);
         std::string marks(FileSignature, fileSignatureSize);
         marks.append(static_cast<size_t>(n), '\0');
         putFile(bmk, marks.data(), marks.size());
