@@ -48,7 +48,9 @@ int childPacket(const std::string& dir) {
     const long base = bench::currentRssKb();
     TAreaCollection areas(30, 100);
     bench::Stopwatch clock;
-    int result = indexPacket(areas, dir + "/bench.bkm", dir, "AREAS");
+    IndexOptions asNewPacket;
+    asNewPacket.packetList = true;
+    int result = indexPacket(areas, dir + "/bench.bkm", dir, "AREAS", asNewPacket);
     const double seconds = clock.seconds();
     std::printf("%d %.6f %ld %ld\n", result, seconds, base, bench::peakRssKb());
     for (ccIndex i = 0; i < areas.getCount(); ++i)
@@ -59,7 +61,7 @@ int childPacket(const std::string& dir) {
 int childArea(const std::string& msg, const std::string& idx, char kind) {
     const long base = bench::currentRssKb();
     bench::Stopwatch clock;
-    long count = indexArea(msg, idx, kind);
+    long count = indexArea(msg, idx, kind, true);
     const double seconds = clock.seconds();
     std::printf("%ld %.6f %ld %ld\n", count, seconds, base, bench::peakRssKb());
     return 0;
@@ -225,7 +227,7 @@ void throughput(const std::vector<WrittenArea>& areas) {
 
             bench::Stopwatch w1;
             bench::CpuStopwatch c1;
-            long n = indexArea(a.msgPath, a.idxPath, a.kind);
+            long n = indexArea(a.msgPath, a.idxPath, a.kind, true);
             t.index = std::min(t.index, c1.seconds());
             t.indexWall = std::min(t.indexWall, w1.seconds());
             if (n != static_cast<long>(a.count)) countsOk = false;
@@ -431,7 +433,9 @@ void manyAreas(const std::string& scratch) {
             if (std::system(cmd.c_str()) != 0) return;
             TAreaCollection areas(30, 100);
             bench::CpuStopwatch c;
-            indexPacket(areas, dir + "/MANY.BKM", dir, "AREAS");
+            IndexOptions asNewPacket;
+            asNewPacket.packetList = true;
+            indexPacket(areas, dir + "/MANY.BKM", dir, "AREAS", asNewPacket);
             index = std::min(index, c.seconds());
             found = areas.getCount();
             bench::Stopwatch w;
@@ -615,7 +619,7 @@ void realThroughput(const std::string& zip, const std::string& scratch, bool qui
     for (int rep = 0; rep < repetitions; ++rep) {
         for (int k = 0; k < 3; ++k) {
             bench::CpuStopwatch c;
-            long n = indexArea(files[k].path, idx, files[k].kind);
+            long n = indexArea(files[k].path, idx, files[k].kind, true);
             index[k] = std::min(index[k], c.seconds());
             countsOk = countsOk && n == static_cast<long>(count);
         }

@@ -114,12 +114,15 @@ std::optional<AreasLine> splitAreasLine(std::string_view line) {
 
 namespace {
 // indexArea over paths already found in their letter case.
-long indexFoundArea(const std::string& msgPath, const std::string& idxPath, char kind) {
+long indexFoundArea(const std::string& msgPath, const std::string& idxPath, char kind,
+                    bool inPlace) {
     // The file is seen in place, a window at a time: bodies are passed over unread (the kinds
     // with a stated length) or searched for the next separator without copying, and memory stays
     // the window's whatever the file's size.
     TFileScanner in;
-    if (!in.open(msgPath, indexWindow, TFileScanner::Access::map)) return 0;
+    if (!in.open(msgPath, indexWindow,
+                 inPlace ? TFileScanner::Access::map : TFileScanner::Access::read))
+        return 0;
     // Each message's line goes out as soon as it is read, a chunk at a time, so that memory stays
     // the same however many messages the area holds. The index file is made at the first one.
     static constexpr char marks[] = ">>>>>>>>>>";
@@ -173,8 +176,8 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 }
 } // namespace
 
-long indexArea(const std::string& msgPath, const std::string& idxPath, char kind) {
-    return indexFoundArea(findFileNoCase(msgPath), findFileNoCase(idxPath), kind);
+long indexArea(const std::string& msgPath, const std::string& idxPath, char kind, bool inPlace) {
+    return indexFoundArea(findFileNoCase(msgPath), findFileNoCase(idxPath), kind, inPlace);
 }
 
 int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const std::string& dir,
@@ -228,7 +231,7 @@ int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const s
             // without messages: count 0, no index file, no bookmark bytes.
             if (indexed == 'n') {
                 idxPath = files.find(prefix + ".idx");
-                count = brought ? indexFoundArea(msgPath, idxPath, letter) : 0;
+                count = brought ? indexFoundArea(msgPath, idxPath, letter, options.packetList) : 0;
                 if (count == 0) idxPath.clear();
                 storeSpinnerTick();
             }

@@ -14,7 +14,9 @@ class TIndexCollection;
 
 // How an area list is read.
 struct IndexOptions {
-    // A packet's AREAS in the work directory: no area may name one of the program's own files.
+    // A packet's AREAS in the work directory: no area may name one of the program's own files,
+    // and the message files, which only this program (holding the work directory's lock)
+    // changes, are seen in place through a mapped window rather than copied.
     bool packetList = false;
     // When set, the only message files the areas may read (names in the list's directory, any
     // letter case): the files the packet brought. An area naming another counts as one whose
@@ -35,8 +37,11 @@ int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const s
 
 // Indexes one message file. The number of messages (1 or more) with the index file written; 0
 // when the message file cannot be opened or holds no message (no index file is written then);
-// -1 when the index file cannot be created or written (reported).
-long indexArea(const std::string& msgPath, const std::string& idxPath, char kind);
+// -1 when the index file cannot be created or written (reported). 'inPlace' maps the file
+// rather than reading it: only for files no other program may cut short meanwhile (a mapped
+// file cut short would fault).
+long indexArea(const std::string& msgPath, const std::string& idxPath, char kind,
+               bool inPlace = false);
 
 // The longest index line readIndex takes, its newline included.
 constexpr size_t maxIndexLine = 541;

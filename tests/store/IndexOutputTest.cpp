@@ -63,15 +63,16 @@ std::string messageFile(const TempDir& dir, const std::string& bytes) {
 }
 
 // The count and index lines of the message file read as 'kind': what indexArea writes (buffer
-// size 0), or made from what parseMessage finds through a buffer of the given size, or through
-// windows of that size mapped over a file too large to be read in one go.
+// size 0; mapped when 'access' says so), or made from what parseMessage finds through a buffer of
+// the given size, or through windows of that size mapped over a file too large to be read in one
+// go.
 std::string indexText(const TempDir& dir, const std::string& msg, char kind, size_t bufferSize,
                       TFileScanner::Access access = TFileScanner::Access::read) {
     const std::string idx = dir / "area.idx";
     std::filesystem::remove(idx);
     std::string out;
     if (bufferSize == 0) {
-        long n = indexArea(msg, idx, kind);
+        long n = indexArea(msg, idx, kind, access == TFileScanner::Access::map);
         out = std::to_string(n) + ":" + (n > 0 ? readFile(idx) : "");
     } else {
         TFileScanner in;
@@ -306,10 +307,13 @@ TEST(IndexOutputTest, RealMessagesInEveryKindIndexAsTheyAlwaysHave) {
             f.add(indexText(dir, msg, c.kind, bufferSize));
             EXPECT_EQ(f.text(), c.fingerprint) << c.name << ", buffer " << bufferSize;
         }
-        // The smallest windows, mapped afresh many times inside the file.
-        Fingerprint f;
-        f.add(indexText(dir, msg, c.kind, 1, TFileScanner::Access::map));
-        EXPECT_EQ(f.text(), c.fingerprint) << c.name << ", mapped";
+        // indexArea seeing the file in place as a packet's is seen, and the smallest windows,
+        // mapped afresh many times inside the file.
+        for (size_t bufferSize : {size_t{0}, size_t{1}}) {
+            Fingerprint f;
+            f.add(indexText(dir, msg, c.kind, bufferSize, TFileScanner::Access::map));
+            EXPECT_EQ(f.text(), c.fingerprint) << c.name << ", mapped, buffer " << bufferSize;
+        }
     }
 }
 
