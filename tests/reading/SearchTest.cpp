@@ -223,6 +223,47 @@ TEST_F(BodyTest, WindowEdgesNeitherLoseNorRepeatAHit) {
     }
 }
 
+TEST_F(BodyTest, ReadAheadGivesTheSameAnswersInAnyOrder) {
+    // Headers of every length against the sixteen-byte steps of the blank-line scan, bodies
+    // longer than the smaller buffers, a MIME body and one hit across two messages.
+    std::vector<std::string> messages;
+    for (size_t n = 0; n < 40; ++n) {
+        std::string body = n % 3 == 0   ? gap(n * 7) + "Kernel then panic\n"
+                           : n % 3 == 1 ? "nothing at all " + gap(n * 5) + "\n"
+                                        : "kernel" + gap(50) + "panic\n";
+        messages.push_back("X: " + gap(n) + "\n\n" + body);
+    }
+    messages.back() += "kernel";
+    messages.push_back("panic\n\nkernel panic\n");
+    messages.push_back("Content-Type: text/plain; charset=iso-8859-1\n\nkernel \xE9 panic\n");
+    write(messages);
+    const TSearchKeys keys = parseKeys("kernel panic");
+
+    std::vector<std::pair<int16_t, int64_t>> expected;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        search(i, "kernel panic");
+        expected.emplace_back(entries[i].matchCount, entries[i].matchPos);
+    }
+    std::vector<size_t> forward(entries.size()), backward, leaping;
+    for (size_t i = 0; i < forward.size(); ++i)
+        forward[i] = i;
+    backward.assign(forward.rbegin(), forward.rend());
+    for (size_t i = 0; i < forward.size(); ++i)
+        leaping.push_back(i * 7 % forward.size());
+    const TBodySearch body(keys);
+    for (size_t capacity : {64u, 97u, 200u, 4096u})
+        for (const auto* order : {&forward, &backward, &leaping}) {
+            TReadAhead ahead{buffer, capacity};
+            for (size_t i : *order) {
+                entries[i].matchPos = -1;
+                body.matches(entries[i], fd, path, ahead);
+                EXPECT_EQ(std::make_pair(entries[i].matchCount, entries[i].matchPos), expected[i])
+                    << "message " << i << ", buffer " << capacity;
+            }
+        }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(BodyTest, StaysInsideItsMessage) {
     write({head + "nothing\n", head + "kernel\n"});
     EXPECT_EQ(search(0, "kernel"), -1);
