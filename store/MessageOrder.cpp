@@ -25,8 +25,8 @@ std::string capitals(std::string_view text) {
 }
 
 // A Subject or From value as the list shows it: encoded words decoded (the files keep them).
-std::string asShown(const std::string& text) {
-    return text.find("=?") == std::string::npos ? text : decodeHeaderWords(text);
+std::string asShown(std::string_view text) {
+    return text.find("=?") == std::string_view::npos ? std::string(text) : decodeHeaderWords(text);
 }
 
 int sign(int v) {
