@@ -191,8 +191,7 @@ int main(int argc, char** argv) {
                     withThousands(static_cast<uint64_t>(r.grepLines)).c_str(), r.search,
                     mb / r.search, r.grep, mb / r.grep, ratio, pass ? "PASS" : "FAIL");
     }
-    std::printf("\n  Search within grep's time for every key: %s\n",
-                allPass ? "PASS" : "FAIL");
+    std::printf("\n  Search within grep's time for every key: %s\n", allPass ? "PASS" : "FAIL");
 
     // The same messages again, every body quoted-printable or base64.
     const std::string encMsg = scratch.file("0000004.MSG"), encIdx = scratch.file("0000004.idx");

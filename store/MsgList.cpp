@@ -23,7 +23,7 @@ TMsgCollection::~TMsgCollection() {
 }
 
 TEntryArena& TMsgCollection::arena() {
-    if (!arena_) arena_ = std::make_unique<TEntryArena>();
+    if (!arena_ || count == 0) arena_ = std::make_unique<TEntryArena>();
     return *arena_;
 }
 

@@ -27,7 +27,7 @@ class TMsgCollection : public TSortedCollection {
     void insertAll(std::vector<TIndexEntry*> entries);
 
     // Where entries loaded with the list and their texts are kept: freed as a whole with the
-    // list, never one by one.
+    // list, never one by one. An empty list starts a new one, giving back what a load before took.
     TEntryArena& arena();
 
   protected:
