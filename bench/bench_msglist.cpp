@@ -4,7 +4,8 @@
 // time each key press takes until the screen is flushed again.
 //
 // The area opened and left ten times: the best time to load its sorted list, the memory a message
-// takes in the list, and the resident set before, at its peak and after the tenth.
+// takes in the list (the most the resident set stood above its figure before), and the resident set
+// before, at its peak and after the tenth.
 //
 // Then one message opened in the message window and paged with PgDn, as stored text and as the
 // same text in MIME forms (quoted-printable and signed; base64 beside a 256 KB attachment; HTML
@@ -105,8 +106,8 @@ constexpr double bytesGoal = 300;
 constexpr long leftGoalKb = 1024;
 
 struct Openings {
-    double bestWall = 1e30, bestCpu = 1e30;
-    long before = 0, peak = 0, after = 0, grownMin = -1;
+    double bestWall = 1e30, bestCpu = 1e30, firstCpu = 0;
+    long before = 0, peak = 0, after = 0, grown = 0;
 };
 
 Openings openTenTimes(const Area& area) {
@@ -118,7 +119,6 @@ Openings openTenTimes(const Area& area) {
         new TAreaEntry(areaTitle(area.count, "comp.bench.big"), area.msgPath, area.idxPath));
     o.before = o.peak = bench::currentRssKb();
     for (int i = 0; i < 10; ++i) {
-        const long rss0 = bench::currentRssKb();
         bench::Stopwatch wall;
         bench::CpuStopwatch cpu;
         auto list = std::make_unique<TMsgCollection>(30, 100);
@@ -129,9 +129,12 @@ Openings openTenTimes(const Area& area) {
         }
         o.bestWall = std::min(o.bestWall, wall.seconds());
         o.bestCpu = std::min(o.bestCpu, cpu.seconds());
+        if (i == 0) o.firstCpu = o.bestCpu;
         const long rss = bench::currentRssKb();
         o.peak = std::max(o.peak, rss);
-        o.grownMin = o.grownMin < 0 ? rss - rss0 : std::min(o.grownMin, rss - rss0);
+        // Above the figure before, as the chooser sees it: what a heap kept from an earlier
+        // list counts too.
+        o.grown = std::max(o.grown, rss - o.before);
         list.reset(); // leaving the area
     }
     o.after = bench::currentRssKb();
@@ -140,16 +143,16 @@ Openings openTenTimes(const Area& area) {
 
 void printOpenings(const Area& area, const Openings& o, double showMs) {
     const double bestCpu = o.bestCpu, bestWall = o.bestWall;
-    const long grownMin = o.grownMin, before = o.before, peak = o.peak, after = o.after;
+    const long grown = o.grown, before = o.before, peak = o.peak, after = o.after;
     const double openMs = bestCpu * 1e3 + showMs;
-    const double bytes = static_cast<double>(grownMin) * 1024.0 / static_cast<double>(area.count);
+    const double bytes = static_cast<double>(grown) * 1024.0 / static_cast<double>(area.count);
     std::printf("\n  The area opened and left ten times (subject order):\n");
-    std::printf("    open (load the sorted list, best of 10: %.1f ms processor, %.1f ms wall; show "
-                "the list %.1f ms): %.1f ms, goal <= %.0f ms: %s\n",
-                bestCpu * 1e3, bestWall * 1e3, showMs, openMs, openGoalMs,
+    std::printf("    open (load the sorted list, best of 10: %.1f ms processor, %.1f ms wall, the "
+                "first %.1f ms processor; show the list %.1f ms): %.1f ms, goal <= %.0f ms: %s\n",
+                bestCpu * 1e3, bestWall * 1e3, o.firstCpu * 1e3, showMs, openMs, openGoalMs,
                 openMs <= openGoalMs ? "PASS" : "FAIL");
     std::printf("    memory of the loaded list: %.0f bytes a message (%.1f MB), goal <= %.0f: %s\n",
-                bytes, static_cast<double>(grownMin) / 1024.0, bytesGoal,
+                bytes, static_cast<double>(grown) / 1024.0, bytesGoal,
                 bytes <= bytesGoal ? "PASS" : "FAIL");
     std::printf("    resident set at the chooser: %.1f MB before, %.1f MB at the peak, %.1f MB "
                 "after the tenth list was left: %s\n",

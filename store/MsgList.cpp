@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <malloc.h>
 #include <string_view>
 #include <unordered_map>
@@ -50,16 +51,24 @@ void TMsgCollection::insertAll(std::vector<TIndexEntry*> entries) {
     // Equal keys are frequent (the messages of a thread share a subject, of a year the year):
     // each distinct text is ordered once, and the messages by the rank of their text, then by
     // month and day in the date order, then by their place in the sequence.
-    std::vector<TOrderKey> keys;
-    keys.reserve(sequence.size());
+    struct Day {
+        int month;
+        long day;
+    };
+    std::vector<Day> days(order.sortKey == sortByDate ? sequence.size() : 0);
     std::vector<uint32_t> textOf(sequence.size());
     std::unordered_map<std::string_view, uint32_t> ids;
     std::vector<std::string_view> texts;
+    std::deque<std::string> distinct; // the texts the views refer to
+    TOrderKey key;
     for (size_t i = 0; i < sequence.size(); ++i) {
-        keys.push_back(order.keyOf(*static_cast<TIndexEntry*>(sequence[i])));
-        const auto [it, added] =
-            ids.try_emplace(keys.back().text, static_cast<uint32_t>(texts.size()));
-        if (added) texts.push_back(keys.back().text);
+        order.keyInto(*static_cast<TIndexEntry*>(sequence[i]), key);
+        if (!days.empty()) days[i] = {key.month, key.day};
+        auto it = ids.find(key.text);
+        if (it == ids.end()) {
+            texts.push_back(distinct.emplace_back(key.text));
+            it = ids.emplace(texts.back(), static_cast<uint32_t>(texts.size() - 1)).first;
+        }
         textOf[i] = it->second;
     }
     std::vector<uint32_t> byText(texts.size());
@@ -82,13 +91,13 @@ void TMsgCollection::insertAll(std::vector<TIndexEntry*> entries) {
         for (size_t i = 0; i < sequence.size(); ++i)
             places[next[rank[textOf[i]]]++] = static_cast<uint32_t>(i);
     }
-    if (order.sortKey == sortByDate)
+    if (!days.empty())
         for (size_t r = 0; r + 1 < start.size(); ++r)
             std::stable_sort(places.begin() + start[r], places.begin() + start[r + 1],
                              [&](uint32_t a, uint32_t b) {
-                                 const TOrderKey &ka = keys[a], &kb = keys[b];
-                                 return ka.month != kb.month ? ka.month < kb.month
-                                                             : ka.day < kb.day;
+                                 return days[a].month != days[b].month
+                                            ? days[a].month < days[b].month
+                                            : days[a].day < days[b].day;
                              });
     setLimit(std::max(limit, static_cast<ccIndex>(places.size())));
     for (size_t i = 0; i < places.size(); ++i)
