@@ -2,6 +2,7 @@
 #include "reading/BodySearch.h"
 #include "reading/MessageSearch.h"
 #include "reading/SearchKeys.h"
+#include "store/MsgList.h"
 
 #include "tests/reading/ReadingFixture.h"
 
@@ -261,6 +262,44 @@ TEST_F(BodyTest, ReadAheadGivesTheSameAnswersInAnyOrder) {
                     << "message " << i << ", buffer " << capacity;
             }
         }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BodyTest, MatchAllAnswersInListOrderWhateverTheFileOrder) {
+    write({head + "kernel\n", head + "nothing\n", head + "a kernel\n", head + "no\n",
+           head + "nothing\n", head + "xx kernel\n"});
+    const std::vector<int64_t> hitAt = {45, -1, 47, -1, -1, 48}; // by file order
+    // The list holds the messages in the other order; their line numbers in the index file may
+    // be missing or repeated (entries made in memory), when the file positions order them.
+    struct Case {
+        const char* name;
+        std::vector<int32_t> filePos;
+    } cases[] = {
+        {"numbered as in the index file", {0, 1, 2, 3, 4, 5}},
+        {"not numbered", {-1, -1, -1, -1, -1, -1}},
+        {"numbered twice", {0, 0, 1, 1, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMsgCollection list;
+        for (size_t i = entries.size(); i-- > 0;) {
+            auto* e = new TIndexEntry(entries[i]);
+            e->filePos = c.filePos[i];
+            list.atInsert(list.getCount(), e);
+        }
+        TMessageSearch search({"kernel", "", ""});
+        ASSERT_TRUE(search.open(path));
+        int ticks = 0;
+        const std::vector<bool> hit = search.matchAll(list, 2, [&] { ++ticks; });
+        ASSERT_EQ(hit.size(), entries.size());
+        for (ccIndex i = 0; i < list.getCount(); ++i) {
+            const size_t inFile = entries.size() - 1 - static_cast<size_t>(i);
+            const TIndexEntry& e = *list.entry(i);
+            EXPECT_EQ(hit[static_cast<size_t>(i)], hitAt[inFile] >= 0) << i;
+            EXPECT_EQ(e.matchCount ? e.matchPos - e.offset : -1, hitAt[inFile]) << i;
+        }
+        EXPECT_EQ(ticks, 3);
+    }
     EXPECT_TRUE(boxes.empty());
 }
 
