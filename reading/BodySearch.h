@@ -37,10 +37,10 @@ class TBodySearch {
 
     // Searches the body of the entry's message in the open file 'fd' (named 'path' in the
     // message), reading through 'buffer', which reads ahead and may already hold the message.
-    // Sets the entry's matchCount to 0, and on a hit to 1
-    // with matchPos the file position of the hit's first word (the earliest hit in the body);
-    // of the start of its line for a hit in folded text, and -1 for one in decoded MIME text.
-    // A read error is reported ("Couldn't read %s\n%s") and gives 0.
+    // Sets the entry's matchCount to 0, and on a hit to 1 with matchPos the file position of the
+    // hit's first word (the earliest hit in the body); of the start of its line for a hit in
+    // folded text, and -1 for one in decoded MIME text. A read error is reported ("Couldn't read
+    // %s\n%s") and gives 0.
     int matches(TIndexEntry& entry, int fd, const std::string& path, TReadAhead& buffer) const;
 
     // How many bytes from the start of a hit must be at hand to decide it.

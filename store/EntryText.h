@@ -2,7 +2,6 @@
 // the list's arena; any other text (a new entry, a text set later) is the field's own copy.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -51,23 +50,13 @@ class TEntryText {
     const char* data() const { return data_; }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    char operator[](size_t i) const { return data_[i]; }
     int compare(size_t pos, size_t n, std::string_view other) const {
         return view().compare(pos, n, other);
     }
 
     friend bool operator==(const TEntryText& a, std::string_view b) { return a.view() == b; }
-    friend std::strong_ordering operator<=>(const TEntryText& a, std::string_view b) {
-        return a.view() <=> b;
-    }
     friend std::string operator+(const std::string& a, const TEntryText& b) {
         return a + std::string(b.view());
-    }
-    friend std::string operator+(const TEntryText& a, const std::string& b) {
-        return std::string(a.view()) + b;
-    }
-    friend std::string& operator+=(std::string& a, const TEntryText& b) {
-        return a.append(b.view());
     }
 
     friend std::ostream& operator<<(std::ostream& out, const TEntryText& text);
