@@ -2,7 +2,6 @@
 
 #include "store/AreaList.h"
 #include "store/EntryArena.h"
-#include "store/FileScanner.h"
 #include "store/Indexer.h"
 #include "store/KillMatch.h"
 #include "store/MsgList.h"
