@@ -3,6 +3,10 @@
 // screen (loading the sorted list, then the dialog drawn), the time to draw one page, and the
 // time each key press takes until the screen is flushed again.
 //
+// The area opened and left ten times: the best time to load its sorted list, the memory a message
+// takes in the list (the most the resident set stood above its figure before), and the resident set
+// before, at its peak and after the tenth.
+//
 // Then one message opened in the message window and paged with PgDn, as stored text and as the
 // same text in MIME forms (quoted-printable and signed; base64 beside a 256 KB attachment; HTML
 // only), in the decoded view and as stored.
@@ -95,7 +99,69 @@ struct Press {
     const char* what;
 };
 
-void run(const Area& area, int width, int height, int presses) {
+// The goals: the list on the screen within 40 ms, at most 300 bytes a message, and after leaving
+// the list the program back near its size before (within 1 MiB).
+constexpr double openGoalMs = 40;
+constexpr double bytesGoal = 300;
+constexpr long leftGoalKb = 1024;
+
+struct Openings {
+    double bestWall = 1e30, bestCpu = 1e30, firstCpu = 0;
+    long before = 0, peak = 0, after = 0, grown = 0;
+};
+
+Openings openTenTimes(const Area& area) {
+    Openings o;
+    ::sortKey = sortBySubject;
+    setup.options.threadingStyle = 2;
+    TAreaCollection areas(30, 100);
+    areas.insert(
+        new TAreaEntry(areaTitle(area.count, "comp.bench.big"), area.msgPath, area.idxPath));
+    o.before = o.peak = bench::currentRssKb();
+    for (int i = 0; i < 10; ++i) {
+        bench::Stopwatch wall;
+        bench::CpuStopwatch cpu;
+        auto list = std::make_unique<TMsgCollection>(30, 100);
+        if (readIndex(*list, area.idxPath, area.bookmark, runOffset(areas, 0),
+                      areaRunLength(*areas.entry(0))) != 1) {
+            std::printf("readIndex failed\n");
+            return o;
+        }
+        o.bestWall = std::min(o.bestWall, wall.seconds());
+        o.bestCpu = std::min(o.bestCpu, cpu.seconds());
+        if (i == 0) o.firstCpu = o.bestCpu;
+        const long rss = bench::currentRssKb();
+        o.peak = std::max(o.peak, rss);
+        // Above the figure before, as the chooser sees it: what a heap kept from an earlier
+        // list counts too.
+        o.grown = std::max(o.grown, rss - o.before);
+        list.reset(); // leaving the area
+    }
+    o.after = bench::currentRssKb();
+    return o;
+}
+
+void printOpenings(const Area& area, const Openings& o, double showMs) {
+    const double bestCpu = o.bestCpu, bestWall = o.bestWall;
+    const long grown = o.grown, before = o.before, peak = o.peak, after = o.after;
+    const double openMs = bestCpu * 1e3 + showMs;
+    const double bytes = static_cast<double>(grown) * 1024.0 / static_cast<double>(area.count);
+    std::printf("\n  The area opened and left ten times (subject order):\n");
+    std::printf("    open (load the sorted list, best of 10: %.1f ms processor, %.1f ms wall, the "
+                "first %.1f ms processor; show the list %.1f ms): %.1f ms, goal <= %.0f ms: %s\n",
+                bestCpu * 1e3, bestWall * 1e3, o.firstCpu * 1e3, showMs, openMs, openGoalMs,
+                openMs <= openGoalMs ? "PASS" : "FAIL");
+    std::printf("    memory of the loaded list: %.0f bytes a message (%.1f MB), goal <= %.0f: %s\n",
+                bytes, static_cast<double>(grown) / 1024.0, bytesGoal,
+                bytes <= bytesGoal ? "PASS" : "FAIL");
+    std::printf("    resident set at the chooser: %.1f MB before, %.1f MB at the peak, %.1f MB "
+                "after the tenth list was left: %s\n",
+                static_cast<double>(before) / 1024.0, static_cast<double>(peak) / 1024.0,
+                static_cast<double>(after) / 1024.0,
+                after - before <= leftGoalKb ? "PASS (back within 1 MiB)" : "FAIL");
+}
+
+double run(const Area& area, int width, int height, int presses) {
     THeadlessDriver& d = THeadlessDriver::install(width, height);
     TBenchApp app;
     // A new start: subject order, the setup's default threading and reading styles.
@@ -136,7 +202,7 @@ void run(const Area& area, int width, int height, int presses) {
     const long rssLoaded = bench::currentRssKb();
     if (loaded != 1) {
         std::printf("readIndex failed\n");
-        return;
+        return 0;
     }
 
     d.onEmpty = [&](THeadlessDriver& drv) {
@@ -201,6 +267,7 @@ void run(const Area& area, int width, int height, int presses) {
     std::printf("    the screen when the list opened:\n");
     for (const auto& row : firstPage)
         std::printf("      |%s|\n", row.c_str());
+    return openCpuSeconds - loadCpu;
 }
 
 std::string base64(std::string_view in) {
@@ -344,8 +411,11 @@ int main(int argc, char** argv) {
     if (!prepare(scratch, count, area)) return 1;
     std::printf("The reader opens it (readArea) in a headless application; each key press is "
                 "timed from the key to the next flushed screen.\n");
-    run(area, 80, 25, options.quick ? 50 : 300);
+    // First, while the program holds only the area list, as at the area chooser.
+    const Openings openings = openTenTimes(area);
+    const double showSeconds = run(area, 80, 25, options.quick ? 50 : 300);
     run(area, 160, 60, options.quick ? 50 : 300);
+    printOpenings(area, openings, showSeconds * 1e3);
     runMessages(scratch, options.quick ? 20 : 200);
     return 0;
 }

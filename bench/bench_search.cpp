@@ -1,8 +1,8 @@
 // bench_search: Find by a text key over the big area of the bench packet (100,000 messages of
 // the sample's mailing list, mbox kind): the search of every message's body and subject against
 // `grep -c -i` of the same word over the same message file, in the same run. The search must
-// take at most twice grep's time, its memory must stay flat (the file is read through one small
-// buffer), and the busy indicator must be stepped often enough to move at its full rate.
+// take at most grep's time for every key, its memory must stay flat (the file is read through one
+// read-ahead buffer), and the busy indicator must be stepped often enough to move at its full rate.
 // Then the same messages with every body quoted-printable or base64 (searched in their decoded
 // text), side by side with the plain ones.
 //
@@ -51,9 +51,8 @@ Result measure(TMsgCollection& list, const std::string& msgPath, const std::stri
         TSearchRecord record{key, "", ""};
         TMessageSearch search(record);
         if (!search.open(msgPath)) return r;
-        long matches = 0;
-        for (ccIndex i = 0; i < list.getCount(); ++i)
-            if (search.matches(*list.entry(i))) ++matches;
+        const std::vector<bool> hits = search.matchAll(list);
+        const long matches = std::count(hits.begin(), hits.end(), true);
         r.search = std::min(r.search, clock.seconds());
         r.rssGrowthKb = std::max(r.rssGrowthKb, bench::currentRssKb() - rssBefore);
         r.matches = matches;
@@ -182,7 +181,7 @@ int main(int argc, char** argv) {
         Result r = measure(list, msg, key);
         const double mb = static_cast<double>(bytes) / 1e6;
         const double ratio = r.search / r.grep;
-        const bool pass = ratio <= 2.0;
+        const bool pass = ratio <= 1.0;
         allPass = allPass && pass;
         worstGrowth = std::max(worstGrowth, r.rssGrowthKb);
         slowest = std::max(slowest, r.search);
@@ -192,8 +191,7 @@ int main(int argc, char** argv) {
                     withThousands(static_cast<uint64_t>(r.grepLines)).c_str(), r.search,
                     mb / r.search, r.grep, mb / r.grep, ratio, pass ? "PASS" : "FAIL");
     }
-    std::printf("\n  Search within twice grep's time for every key: %s\n",
-                allPass ? "PASS" : "FAIL");
+    std::printf("\n  Search within grep's time for every key: %s\n", allPass ? "PASS" : "FAIL");
 
     // The same messages again, every body quoted-printable or base64.
     const std::string encMsg = scratch.file("0000004.MSG"), encIdx = scratch.file("0000004.idx");

@@ -12,7 +12,33 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+// Where the first empty line's "\n\n" starts in 'text'; npos when there is none. A header holds
+// a line feed every few dozen bytes, so this looks at sixteen places at once rather than stopping
+// at each line feed.
+size_t findBlankLine(std::string_view text) {
+    const char* s = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; i + 17 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, nl), _mm_cmpeq_epi8(b, nl))));
+        if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i + 1 < n; ++i)
+        if (s[i] == '\n' && s[i + 1] == '\n') return i;
+    return std::string_view::npos;
+}
+
 // Reads what there is of [pos, pos + size) of the file; -1 on an error. Fewer bytes only at the
 // end of the file.
 ssize_t readAt(int fd, char* buffer, size_t size, int64_t pos) {
@@ -81,10 +107,10 @@ size_t TBodySearch::firstHit(std::string_view text, size_t from, size_t limit) c
     return best;
 }
 
-int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, char* buffer,
-                         size_t bufferSize) const {
+int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path,
+                         TReadAhead& buffer) const {
     entry.matchCount = 0;
-    if (groups_.empty() || bufferSize <= lookahead_) return 0;
+    if (groups_.empty() || buffer.capacity <= lookahead_) return 0;
     const int64_t end = entry.offset + std::max<int64_t>(entry.lengthValue(), 0);
     int64_t windowStart = entry.offset;
     bool inBody = false;
@@ -92,17 +118,24 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, ch
     std::string header;
     int64_t pos = entry.offset; // the first place not yet looked at
     while (pos < end) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(end - pos, bufferSize));
-        ssize_t got = readAt(fd, buffer, want, pos);
-        if (got < 0) {
-            int err = errno;
-            messageBox(mfError | mfOKButton, "Couldn't read %s\n%s", path.c_str(),
-                       std::strerror(err));
-            return 0;
+        const size_t want = static_cast<size_t>(std::min<int64_t>(end - pos, buffer.capacity));
+        if (!buffer.holds(pos, want)) {
+            // A whole buffer, so that the messages after this one come with it.
+            const ssize_t got = readAt(fd, buffer.data, buffer.capacity, pos);
+            if (got < 0) {
+                int err = errno;
+                buffer.size = 0;
+                messageBox(mfError | mfOKButton, "Couldn't read %s\n%s", path.c_str(),
+                           std::strerror(err));
+                return 0;
+            }
+            buffer.pos = pos;
+            buffer.size = static_cast<size_t>(got);
         }
+        const size_t got = std::min(want, buffer.size - static_cast<size_t>(pos - buffer.pos));
         windowStart = pos;
-        const std::string_view text(buffer, static_cast<size_t>(got));
-        const bool last = static_cast<size_t>(got) < want || windowStart + got >= end;
+        const std::string_view text(buffer.data + (pos - buffer.pos), got);
+        const bool last = got < want || windowStart + static_cast<int64_t>(got) >= end;
         size_t from = 0;
         if (!inBody) {
             // The header ends at the first empty line.
@@ -111,7 +144,7 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, ch
                 inBody = true;
                 from = 1;
             } else {
-                size_t nl = text.find("\n\n");
+                size_t nl = findBlankLine(text);
                 if (nl != std::string_view::npos) {
                     inBody = true;
                     from = nl + 2;
@@ -129,7 +162,7 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path, ch
             if (!inBody) {
                 if (last) return 0;
                 newlineBefore = i > 0 && text[i - 1] == '\n';
-                pos = windowStart + got;
+                pos = windowStart + static_cast<int64_t>(got);
                 continue;
             }
         }
@@ -235,5 +268,6 @@ int TBodySearch::matchesShown(TIndexEntry& entry, int fd, const std::string& pat
 
 int bodyMatches(TIndexEntry& entry, char* buffer, size_t bufferSize, int fd,
                 const std::string& path, const TSearchKeys& keys) {
-    return TBodySearch(keys).matches(entry, fd, path, buffer, bufferSize);
+    TReadAhead ahead{buffer, bufferSize};
+    return TBodySearch(keys).matches(entry, fd, path, ahead);
 }

@@ -1,9 +1,9 @@
 // The text-key search of message bodies: a hit is an occurrence of the first word of a group
 // after the header, followed in order by the group's other words within the 50 characters that
 // start with it, letter case ignored in every script. A body stored as it is shown (plain text in
-// US-ASCII or UTF-8) is searched in its stored bytes, window by window through one small buffer,
-// while the keys are ASCII; any other body is searched in its text as the reader sees it (MIME
-// decoded, converted to UTF-8, folded).
+// US-ASCII or UTF-8) is searched in its stored bytes, window by window through one read-ahead
+// buffer, while the keys are ASCII; any other body is searched in its text as the reader sees it
+// (MIME decoded, converted to UTF-8, folded).
 #pragma once
 
 #include "reading/SearchKeys.h"
@@ -16,17 +16,32 @@
 
 struct TIndexEntry;
 
+// A read buffer that keeps the bytes it last read: messages searched in file order are mostly
+// found in what an earlier read brought, so that one read serves many small messages.
+struct TReadAhead {
+    char* data = nullptr;
+    size_t capacity = 0;
+    int64_t pos = 0; // the file position of data[0]
+    size_t size = 0; // bytes of the file held
+
+    // Whether the file's [from, from + n) is held.
+    bool holds(int64_t from, size_t n) const {
+        return from >= pos && from - pos <= static_cast<int64_t>(size) &&
+               n <= size - static_cast<size_t>(from - pos);
+    }
+};
+
 class TBodySearch {
   public:
     explicit TBodySearch(const TSearchKeys& keys);
 
     // Searches the body of the entry's message in the open file 'fd' (named 'path' in the
-    // message), reading through 'buffer'. Sets the entry's matchCount to 0, and on a hit to 1
-    // with matchPos the file position of the hit's first word (the earliest hit in the body);
-    // of the start of its line for a hit in folded text, and -1 for one in decoded MIME text.
-    // A read error is reported ("Couldn't read %s\n%s") and gives 0.
-    int matches(TIndexEntry& entry, int fd, const std::string& path, char* buffer,
-                size_t bufferSize) const;
+    // message), reading through 'buffer', which reads ahead and may already hold the message.
+    // Sets the entry's matchCount to 0, and on a hit to 1 with matchPos the file position of the
+    // hit's first word (the earliest hit in the body); of the start of its line for a hit in
+    // folded text, and -1 for one in decoded MIME text. A read error is reported ("Couldn't read
+    // %s\n%s") and gives 0.
+    int matches(TIndexEntry& entry, int fd, const std::string& path, TReadAhead& buffer) const;
 
     // How many bytes from the start of a hit must be at hand to decide it.
     size_t lookahead() const { return lookahead_; }

@@ -7,11 +7,14 @@
 #include "reading/SearchDialog.h"
 #include "reading/SearchKeys.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct TIndexEntry;
+class TMsgCollection;
 
 class TMessageSearch {
   public:
@@ -29,11 +32,17 @@ class TMessageSearch {
     // Whether the message matches; a body hit also sets its matchCount and matchPos.
     bool matches(TIndexEntry& entry);
 
+    // matches() for every message of the list, taken in the order they are stored so that the
+    // file is read front to back; 'tick' is called after every 'tickEvery' messages. Whether
+    // each entry matched, in list order.
+    std::vector<bool> matchAll(TMsgCollection& list, int tickEvery = 0,
+                               const std::function<void()>& tick = nullptr);
+
   private:
     std::optional<TSearchKeys> text_, subject_, author_;
     std::optional<TBodySearch> body_;
     std::string path_;
     int fd_ = -1;
-    std::unique_ptr<char[]> buffer_;
-    size_t bufferSize_ = 0;
+    std::unique_ptr<char[]> storage_;
+    TReadAhead buffer_;
 };

@@ -46,10 +46,10 @@ constexpr int linesPart = 14;
 // whole.
 std::string headerFrom(const TMsgLines& lines, const TIndexEntry& entry) {
     const std::string& kept = lines.fromText;
-    const std::string& whole =
+    const std::string_view whole =
         entry.from.size() > kept.size() && entry.from.compare(0, kept.size(), kept) == 0
-            ? entry.from
-            : kept;
+            ? entry.from.view()
+            : std::string_view(kept);
     return unquotedName(decodeHeaderWords(whole));
 }
 

@@ -72,14 +72,12 @@ TAreaResult searchMessages(int areaIndex, TAreaCollection& areas, TMsgCollection
             status->close();
             return result;
         }
-        for (ccIndex i = 0; i < list.getCount(); ++i) {
-            TIndexEntry* entry = list.entry(i);
-            if (search.matches(*entry)) hits.append(entry);
-            if (i % tickEvery == tickEvery - 1) {
-                message(spinner, evBroadcast, cmSpinnerTick, nullptr);
-                TScreen::flush();
-            }
-        }
+        const std::vector<bool> hit = search.matchAll(list, tickEvery, [&] {
+            message(spinner, evBroadcast, cmSpinnerTick, nullptr);
+            TScreen::flush();
+        });
+        for (ccIndex i = 0; i < list.getCount(); ++i)
+            if (hit[static_cast<size_t>(i)]) hits.append(list.entry(i));
     }
     status->close();
 

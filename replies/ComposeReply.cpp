@@ -136,7 +136,7 @@ void replyToMessage(TMsgLines& message) {
         const MessageOptions& o = setup.options;
         const std::string format =
             kind == 1 ? fieldText(o.mailQuoteFormat) : fieldText(o.newsQuoteFormat);
-        const std::string from = message.entry ? message.entry->from : std::string();
+        const std::string from = message.entry ? message.entry->from.str() : std::string();
         const std::string text =
             quotedText(message, expandQuoteFormat(format, message, headers.messageId),
                        quotePrefix(from, fieldText(o.quoteChars), o.quoteInitials == 1));

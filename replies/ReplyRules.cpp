@@ -124,7 +124,7 @@ std::string quotePrefix(std::string_view from, std::string_view quoteChars, bool
 std::string expandQuoteFormat(std::string_view format, const TMsgLines& message,
                               std::string_view messageId) {
     const TIndexEntry* entry = message.entry;
-    const std::string from = entry ? entry->from : std::string();
+    const std::string from = entry ? entry->from.str() : std::string();
     std::string out;
     int codes = 0;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -149,7 +149,7 @@ std::string expandQuoteFormat(std::string_view format, const TMsgLines& message,
             out += mailAddress(cutText(from, 60));
             break;
         case 'D':
-            out += entry ? entry->date : std::string();
+            out += entry ? entry->date.str() : std::string();
             break;
         case 'F':
             out += decodeHeaderWords(from);

@@ -6,8 +6,8 @@
 TIndexEntry::TIndexEntry(int64_t anOffset, std::string aThreadMarks, std::string aSubject,
                          std::string aFrom, std::string aDate, std::string_view lengthText,
                          std::string aLines)
-    : offset(anOffset), date(std::move(aDate)), threadMarks(std::move(aThreadMarks)),
-      subject(std::move(aSubject)), from(std::move(aFrom)), lines(std::move(aLines)) {
+    : offset(anOffset), date(aDate), threadMarks(aThreadMarks), subject(aSubject), from(aFrom),
+      lines(aLines) {
     setLength(lengthText);
 }
 

@@ -2,6 +2,7 @@
 // TIndexEntry/TIndexCollection (the messages of one area, as the indexer finds them).
 #pragma once
 
+#include "store/EntryText.h"
 #include "ui/Collection.h"
 
 #include <cstdint>
@@ -29,11 +30,11 @@ struct TIndexEntry {
     int64_t matchPos = -1; // file position of the first body-search hit
     int16_t matchCount = 0;
     char length[maxLengthText + 1] = {}; // the length in bytes as decimal text
-    std::string date;
-    std::string threadMarks; // one '>' per message-ID of the first References line, at most 10
-    std::string subject;
-    std::string from;
-    std::string lines; // the Lines value; "-" when an index record had none
+    TEntryText date;
+    TEntryText threadMarks; // one '>' per message-ID of the first References line, at most 10
+    TEntryText subject;
+    TEntryText from;
+    TEntryText lines; // the Lines value; "-" when an index record had none
     // The message's line number in the area's index file (0 for the first), which is also its
     // byte in the area's run of marks; -1 for an entry not read from an index file.
     int32_t filePos = -1;

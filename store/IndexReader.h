@@ -9,11 +9,12 @@
 class TMsgCollection;
 struct TIndexEntry;
 
-// Fills the (empty) message list from the index file, marks the messages the session's kill
-// lists match, and ORs in each message's stored mark byte from the bookmark file at 'runOffset'
-// (byte i to the i-th message in list order). 1 loaded; 0 failed (reported): a missing index
-// file, a damaged line (the lines before it stay in the list), a bookmark file missing or ending
-// inside the run, or memory running low.
+// Fills the (empty) message list from the index file, read in one go into the list's arena
+// where its entries and their texts stay, marks the messages the session's kill lists match, and
+// ORs in each message's stored mark byte from the bookmark file at 'runOffset' (byte i to the i-th
+// message in list order). 1 loaded; 0 failed (reported): a missing index file, a damaged line (the
+// lines before it stay in the list), a bookmark file missing or ending inside the run, or memory
+// running low.
 //
 // 'runLength' is the number of bookmark bytes the area owns (areaRunLength); an index holding
 // more messages than that is refused as damaged, so its marks can never spill into the next

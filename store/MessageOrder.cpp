@@ -16,17 +16,17 @@ namespace {
 constexpr size_t dateCompared = 16;
 constexpr size_t authorCompared = 29;
 
-// a-z become capitals, every other byte stays; the keys are then compared byte by byte.
-std::string capitals(std::string_view text) {
-    std::string out(text);
+// 'out' becomes 'text' with a-z in capitals, every other byte kept; the keys are then compared
+// byte by byte. Its storage is reused.
+void capitalsInto(std::string_view text, std::string& out) {
+    out.assign(text);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 // A Subject or From value as the list shows it: encoded words decoded (the files keep them).
-std::string asShown(const std::string& text) {
-    return text.find("=?") == std::string::npos ? text : decodeHeaderWords(text);
+std::string asShown(std::string_view text) {
+    return text.find("=?") == std::string_view::npos ? std::string(text) : decodeHeaderWords(text);
 }
 
 int sign(int v) {
@@ -42,6 +42,13 @@ TListOrder TListOrder::current() {
 
 TOrderKey TListOrder::keyOf(const TIndexEntry& entry) const {
     TOrderKey key;
+    keyInto(entry, key);
+    return key;
+}
+
+void TListOrder::keyInto(const TIndexEntry& entry, TOrderKey& key) const {
+    key.month = 12;
+    key.day = 0;
     if (sortKey == sortByDate) {
         DateParts parts = dateParts(std::string_view(entry.date).substr(0, dateCompared));
         key.text = parts.year;
@@ -50,13 +57,17 @@ TOrderKey TListOrder::keyOf(const TIndexEntry& entry) const {
     } else if (sortKey == sortByAuthor) {
         // Compared as shown: decoded, and "Ann" and "\"Ann\"" are one name.
         const std::string from = cutText(asShown(entry.from), authorCompared);
-        key.text = capitals(unquotedName(displayName(from)));
+        capitalsInto(unquotedName(displayName(from)), key.text);
     } else {
-        const std::string shown = asShown(entry.subject);
-        std::string_view subject = shown;
-        key.text = capitals(threadingStyle == 0 ? subject : skipRe(subject));
+        // Most subjects hold no encoded word: they are read where they are.
+        std::string decoded;
+        std::string_view subject = entry.subject;
+        if (subject.find("=?") != std::string_view::npos) {
+            decoded = decodeHeaderWords(subject);
+            subject = decoded;
+        }
+        capitalsInto(threadingStyle == 0 ? subject : skipRe(subject), key.text);
     }
-    return key;
 }
 
 int TListOrder::compareKeys(const TOrderKey& a, const TOrderKey& b) const {

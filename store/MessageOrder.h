@@ -26,6 +26,8 @@ struct TListOrder {
     static TListOrder current();
 
     TOrderKey keyOf(const TIndexEntry& entry) const;
+    // keyOf into 'key', whose text's storage is reused.
+    void keyInto(const TIndexEntry& entry, TOrderKey& key) const;
     // The order of two keys alone: negative, zero or positive.
     int compareKeys(const TOrderKey& a, const TOrderKey& b) const;
     // The list's compare for an entry already in the list and one being inserted: never zero.

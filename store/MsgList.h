@@ -1,9 +1,12 @@
 // TMsgCollection: the message list of one area, kept in the list order that sortKey and the
-// threading style choose (see MessageOrder.h); it owns its TIndexEntry records.
+// threading style choose (see MessageOrder.h); it owns its TIndexEntry records, those loaded
+// from an index file in its arena.
 #pragma once
 
+#include "store/EntryArena.h"
 #include "ui/Collection.h"
 
+#include <memory>
 #include <vector>
 
 struct TIndexEntry;
@@ -23,6 +26,13 @@ class TMsgCollection : public TSortedCollection {
     // by one in vector order, but in n log n: a whole index file goes in with one call.
     void insertAll(std::vector<TIndexEntry*> entries);
 
+    // Where entries loaded with the list and their texts are kept: freed as a whole with the
+    // list, never one by one. An empty list starts a new one, giving back what a load before took.
+    TEntryArena& arena();
+
   protected:
-    void freeItem(void* item) override; // deletes the entry and its strings
+    void freeItem(void* item) override; // ends the entry; frees it unless in the arena
+
+  private:
+    std::unique_ptr<TEntryArena> arena_;
 };

@@ -1,5 +1,6 @@
 // Finding and comparing text without regard to the case of ASCII letters: one key in one text,
-// one key over much text (message bodies, sixteen bytes at a time), and two texts compared whole.
+// one key over much text (message bodies, sixteen bytes at a time, looking for its two rarest
+// bytes), and two texts compared whole.
 #pragma once
 
 #include <string>
@@ -26,4 +27,6 @@ class NoCaseFinder {
   private:
     bool matchesAt(const char* p) const;
     std::string key_; // A-Z folded to capitals
+    // The places in the key of its two rarest bytes in mail text, the ones a scan looks for.
+    size_t rare1_ = 0, rare2_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "reading/BodySearch.h"
 #include "reading/MessageSearch.h"
 #include "reading/SearchKeys.h"
+#include "store/MsgList.h"
 
 #include "tests/reading/ReadingFixture.h"
 
@@ -221,6 +222,85 @@ TEST_F(BodyTest, WindowEdgesNeitherLoseNorRepeatAHit) {
         write({"X: " + gap(at - 4) + "\n\nkernel"});
         EXPECT_EQ(search(0, "kernel"), static_cast<int64_t>(at + 1)) << at;
     }
+}
+
+TEST_F(BodyTest, ReadAheadGivesTheSameAnswersInAnyOrder) {
+    // Headers of every length against the sixteen-byte steps of the blank-line scan, bodies
+    // longer than the smaller buffers, a MIME body and one hit across two messages.
+    std::vector<std::string> messages;
+    for (size_t n = 0; n < 40; ++n) {
+        std::string body = n % 3 == 0   ? gap(n * 7) + "Kernel then panic\n"
+                           : n % 3 == 1 ? "nothing at all " + gap(n * 5) + "\n"
+                                        : "kernel" + gap(50) + "panic\n";
+        messages.push_back("X: " + gap(n) + "\n\n" + body);
+    }
+    messages.back() += "kernel";
+    messages.push_back("panic\n\nkernel panic\n");
+    messages.push_back("Content-Type: text/plain; charset=iso-8859-1\n\nkernel \xE9 panic\n");
+    write(messages);
+    const TSearchKeys keys = parseKeys("kernel panic");
+
+    std::vector<std::pair<int16_t, int64_t>> expected;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        search(i, "kernel panic");
+        expected.emplace_back(entries[i].matchCount, entries[i].matchPos);
+    }
+    std::vector<size_t> forward(entries.size()), backward, leaping;
+    for (size_t i = 0; i < forward.size(); ++i)
+        forward[i] = i;
+    backward.assign(forward.rbegin(), forward.rend());
+    for (size_t i = 0; i < forward.size(); ++i)
+        leaping.push_back(i * 7 % forward.size());
+    const TBodySearch body(keys);
+    for (size_t capacity : {64u, 97u, 200u, 4096u})
+        for (const auto* order : {&forward, &backward, &leaping}) {
+            TReadAhead ahead{buffer, capacity};
+            for (size_t i : *order) {
+                entries[i].matchPos = -1;
+                body.matches(entries[i], fd, path, ahead);
+                EXPECT_EQ(std::make_pair(entries[i].matchCount, entries[i].matchPos), expected[i])
+                    << "message " << i << ", buffer " << capacity;
+            }
+        }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BodyTest, MatchAllAnswersInListOrderWhateverTheFileOrder) {
+    write({head + "kernel\n", head + "nothing\n", head + "a kernel\n", head + "no\n",
+           head + "nothing\n", head + "xx kernel\n"});
+    const std::vector<int64_t> hitAt = {45, -1, 47, -1, -1, 48}; // by file order
+    // The list holds the messages in the other order; their line numbers in the index file may
+    // be missing or repeated (entries made in memory), when the file positions order them.
+    struct Case {
+        const char* name;
+        std::vector<int32_t> filePos;
+    } cases[] = {
+        {"numbered as in the index file", {0, 1, 2, 3, 4, 5}},
+        {"not numbered", {-1, -1, -1, -1, -1, -1}},
+        {"numbered twice", {0, 0, 1, 1, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMsgCollection list;
+        for (size_t i = entries.size(); i-- > 0;) {
+            auto* e = new TIndexEntry(entries[i]);
+            e->filePos = c.filePos[i];
+            list.atInsert(list.getCount(), e);
+        }
+        TMessageSearch search({"kernel", "", ""});
+        ASSERT_TRUE(search.open(path));
+        int ticks = 0;
+        const std::vector<bool> hit = search.matchAll(list, 2, [&] { ++ticks; });
+        ASSERT_EQ(hit.size(), entries.size());
+        for (ccIndex i = 0; i < list.getCount(); ++i) {
+            const size_t inFile = entries.size() - 1 - static_cast<size_t>(i);
+            const TIndexEntry& e = *list.entry(i);
+            EXPECT_EQ(hit[static_cast<size_t>(i)], hitAt[inFile] >= 0) << i;
+            EXPECT_EQ(e.matchCount ? e.matchPos - e.offset : -1, hitAt[inFile]) << i;
+        }
+        EXPECT_EQ(ticks, 3);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(BodyTest, StaysInsideItsMessage) {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +171,43 @@ TEST_F(ReadIndexTest, MarksBelongToTheMessagesOfTheIndexFileWhateverTheOrder) {
     }
     subjectKillList = nullptr;
     EXPECT_EQ(list.entry(1)->lines, "1");
+}
+
+TEST_F(ReadIndexTest, LoadedEntriesLiveInTheListsArena) {
+    std::string index;
+    for (int i = 0; i < 3000; ++i)
+        index += std::to_string(i * 10) + "\tsubject number " + std::to_string(i) +
+                 "\tauthor@example.com (Some Author)\tTue, 05 Jul 1994 10:00\t5\t>>\t12\n";
+    writeFile(idx, index);
+    writeFile(bmk, kSignature + std::string(3000, '\0'));
+    sortKey = sortBySubject;
+
+    // Nearly nothing of a loaded list is on the heap: its pointers, no piece per entry.
+    auto list = std::make_unique<TMsgCollection>();
+    const size_t heapBefore = mallinfo2().uordblks;
+    ASSERT_EQ(readIndex(*list, idx, bmk, 35, 3000), 1);
+    const size_t heapAfter = mallinfo2().uordblks;
+    EXPECT_LT(heapAfter - std::min(heapAfter, heapBefore), 3000u * 24) << "bytes of heap";
+    EXPECT_EQ(list->entry(0)->subject, "subject number 0");
+    EXPECT_TRUE(list->arena().owns(list->entry(0)));
+
+    // Loading again after the entries were freed starts a new arena, not a bigger one.
+    const size_t mapped = list->arena().mapped();
+    list->freeAll();
+    ASSERT_EQ(readIndex(*list, idx, bmk, 35, 3000), 1);
+    EXPECT_EQ(list->arena().mapped(), mapped);
+
+    // A copy owns its texts, and a text set on a loaded entry is its own: both outlive the list.
+    TIndexEntry copy = *list->entry(5);
+    TIndexEntry* changed = list->entry(6);
+    changed->subject = std::string(100, 'x');
+    changed->from = changed->from.view().substr(7); // its own text, taken in part
+    EXPECT_EQ(changed->from, "example.com (Some Author)");
+    list.reset();
+    EXPECT_EQ(copy.subject, "subject number 1001");
+    EXPECT_EQ(copy.from, "author@example.com (Some Author)");
+    EXPECT_EQ(copy.threadMarks, ">>");
+    EXPECT_EQ(copy.lines, "12");
 }
 
 TEST_F(ReadIndexTest, Failures) {

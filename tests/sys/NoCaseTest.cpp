@@ -37,6 +37,12 @@ TEST(NoCaseFinderTest, AnswersAsFindNoCase) {
         {"bytes above 0x7F keep their case", filler + "\xE9t\xE9" + filler, "\xC9T\xC9"},
         {"overlapping candidates", std::string(40, 'a') + "ab" + std::string(40, 'a'), "AAB"},
         {"empty key", filler, ""},
+        // The scan looks for the key's two rarest bytes, wherever they stand in it.
+        {"rare bytes inside the key", filler + "the QUIZ of jazz" + filler, "quiz"},
+        {"rare bytes agree, the rest does not", filler + "qxiz qUIz" + filler, "QUIZ"},
+        {"one byte value throughout", filler + "zz zZzZ zzz" + filler, "zzz"},
+        {"digits and signs", filler + "v1.2-rc3 V1.2-RC4" + filler, "v1.2-rc4"},
+        {"UTF-8 key", filler + "CAF\xC3\xA9 caf\xC3\xA9" + filler, "caf\xC3\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
