@@ -1,28 +1,12 @@
 #include "sync/Orders.h"
 
 #include "sync/OutgoingMessage.h"
-
-#include <strings.h>
-
-namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool sameNoCase(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
-
-} // namespace
+#include "sys/Blanks.h"
+#include "sys/NoCase.h"
 
 bool isOrderEntry(std::string_view entry) {
     auto to = headerField(entry, "To");
-    return to && sameNoCase(*to, "UQWK");
+    return to && equalNoCase(*to, "UQWK");
 }
 
 std::vector<Order> parseOrders(std::string_view entry) {
@@ -32,13 +16,13 @@ std::vector<Order> parseOrders(std::string_view entry) {
     while (p < body.size()) {
         size_t end = body.find('\n', p);
         if (end == std::string_view::npos) end = body.size();
-        std::string_view line = trim(body.substr(p, end - p));
+        std::string_view line = trimBlanks(body.substr(p, end - p));
         p = end + 1;
         if (line.empty()) continue;
         size_t blank = line.find_first_of(" \t");
         std::string_view word = line.substr(0, blank);
         std::string_view rest =
-            blank == std::string_view::npos ? std::string_view() : trim(line.substr(blank));
+            blank == std::string_view::npos ? std::string_view() : trimBlanks(line.substr(blank));
         Order order;
         order.line = line;
         using K = Order::Kind;
@@ -51,7 +35,7 @@ std::vector<Order> parseOrders(std::string_view entry) {
                      {"GROUPS", K::groups, false},      {"ALLGROUPS", K::allGroups, false},
                      {"HELP", K::help, false}};
         for (const auto& w : words)
-            if (sameNoCase(word, w.word) && w.argument == !rest.empty()) {
+            if (equalNoCase(word, w.word) && w.argument == !rest.empty()) {
                 order.kind = w.kind;
                 order.argument = rest;
             }

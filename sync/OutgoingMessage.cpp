@@ -1,6 +1,8 @@
 #include "sync/OutgoingMessage.h"
 
 #include "store/HeaderEncode.h"
+#include "sys/Blanks.h"
+#include "sys/NoCase.h"
 
 #include <openssl/sha.h>
 
@@ -8,25 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // One field of the header: its name and its whole text (continuation lines included, each line
 // with its line feed).
@@ -69,7 +52,7 @@ std::string unfolded(std::string_view text) {
 
 bool isAddressField(std::string_view name) {
     for (std::string_view f : {"From", "To", "Cc", "Bcc", "Reply-To", "Sender"})
-        if (sameNoCase(name, f)) return true;
+        if (equalNoCase(name, f)) return true;
     return false;
 }
 
@@ -78,8 +61,8 @@ bool isAddressField(std::string_view name) {
 std::optional<std::string> headerField(std::string_view message, std::string_view name) {
     size_t end = 0;
     for (const Field& f : headerFields(message, end))
-        if (sameNoCase(f.name, name))
-            return std::string(trim(unfolded(f.text.substr(f.name.size() + 1))));
+        if (equalNoCase(f.name, name))
+            return std::string(trimBlanks(unfolded(f.text.substr(f.name.size() + 1))));
     return std::nullopt;
 }
 
@@ -87,7 +70,7 @@ std::string withoutField(std::string_view message, std::string_view name) {
     size_t end = 0;
     std::string out;
     for (const Field& f : headerFields(message, end))
-        if (!sameNoCase(f.name, name)) out += f.text;
+        if (!equalNoCase(f.name, name)) out += f.text;
     out += message.substr(end);
     return out;
 }
@@ -103,7 +86,7 @@ std::string addressDomain(std::string_view from) {
     std::string_view address = addresses.empty() ? from : addresses.front();
     size_t at = address.rfind('@');
     if (at == std::string_view::npos) return {};
-    std::string domain(trim(address.substr(at + 1)));
+    std::string domain(trimBlanks(address.substr(at + 1)));
     while (!domain.empty() && (domain.back() == '>' || domain.back() == ' '))
         domain.pop_back();
     return domain;
@@ -132,7 +115,7 @@ std::string completeMessage(std::string_view entry, const HeaderAdditions& add) 
     std::string out;
     auto has = [&](std::string_view name) {
         for (const Field& f : fields)
-            if (sameNoCase(f.name, name)) return true;
+            if (equalNoCase(f.name, name)) return true;
         return false;
     };
     for (const Field& f : fields) {
@@ -141,7 +124,7 @@ std::string completeMessage(std::string_view entry, const HeaderAdditions& add) 
             if (out.back() != '\n') out += '\n'; // a header that ends the entry
             continue;
         }
-        std::string value(trim(unfolded(f.text.substr(f.name.size() + 1))));
+        std::string value(trimBlanks(unfolded(f.text.substr(f.name.size() + 1))));
         out += std::string(f.name) + ": " +
                (isAddressField(f.name) ? encodeAddressText(value) : encodeHeaderText(value)) + "\n";
     }

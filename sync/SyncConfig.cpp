@@ -1,17 +1,11 @@
 #include "sync/SyncConfig.h"
 
+#include "sys/Blanks.h"
+
 #include <cstdlib>
 #include <limits>
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool parseNumber(std::string_view s, uint64_t max, uint64_t& out) {
     if (s.empty()) return false;
@@ -38,7 +32,7 @@ std::vector<std::string> splitList(std::string_view s) {
     while (p <= s.size()) {
         size_t end = s.find(',', p);
         if (end == std::string_view::npos) end = s.size();
-        std::string_view item = trim(s.substr(p, end - p));
+        std::string_view item = trimBlanks(s.substr(p, end - p));
         if (!item.empty()) out.emplace_back(item);
         p = end + 1;
     }
@@ -100,7 +94,7 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
     while (p < text.size()) {
         size_t end = text.find('\n', p);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(p, end - p));
+        std::string_view line = trimBlanks(text.substr(p, end - p));
         p = end + 1;
         ++lineNo;
         if (line.empty() || line.front() == '#') continue;
@@ -120,8 +114,8 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
         }
         size_t eq = line.find('=');
         if (eq == std::string_view::npos) return fail("expected 'name = value'");
-        std::string_view key = trim(line.substr(0, eq));
-        std::string_view value = trim(line.substr(eq + 1));
+        std::string_view key = trimBlanks(line.substr(0, eq));
+        std::string_view value = trimBlanks(line.substr(eq + 1));
         if (section == none) return fail("'" + std::string(key) + "' before any section");
         std::string fault;
         bool known = false;
