@@ -33,30 +33,7 @@ chmod +x "$work/bin/unzip"
 run_in_tmux "cd '$work' && PATH='$work/bin':\$PATH ./kelvara; echo exit=\$?; sleep 30"
 wait_for "F4 Read Mail" || fail "no main screen"
 
-# Waits until the screen has stayed the same for a moment.
-settle() {
-    local last now
-    last=$(screen)
-    for _ in $(seq 50); do
-        sleep 0.2
-        now=$(screen)
-        [ "$now" = "$last" ] && return 0
-        last=$now
-    done
-}
-# Chooses a packet in the New Packet dialog.
-new_packet() {
-    # A key sent the moment a reading session has ended is sometimes lost under load.
-    settle
-    keys F3
-    # The dialog's own lines: its title and the directory it lists.
-    wait_for "═ New Packet ═" || fail "F3 did not open the New Packet dialog for $1"
-    wait_for "$work/download/*.zip" || fail "the dialog does not list the download directory"
-    wait_for "║   $1 " || fail "$1 is not listed"
-    keys "$1" Enter
-}
-
-new_packet OLD.ZIP
+choose_packet OLD.ZIP
 wait_for "Mail successfully unpacked. Delete" || fail "the first packet was not indexed"
 keys n
 wait_for "Read mail now?" || fail "no Read mail now? question"
@@ -68,7 +45,7 @@ done
 [ -f "$work/download/OLD.ZIP" ] || fail "No deleted the packet file"
 
 # The sample over it: the first packet's files go, the sample's come.
-new_packet SAMPLE.ZIP
+choose_packet SAMPLE.ZIP
 wait_for "Mail successfully unpacked. Delete" || fail "the sample was not indexed"
 keys y
 wait_for "Read mail now?" || fail "no Read mail now? question after the sample"
@@ -88,7 +65,7 @@ done
 
 # unzip's warning exit: the key prompt, then the question; Yes indexes as after a clean run.
 echo 1 > "$work/unzip-exit"
-new_packet OLD.ZIP
+choose_packet OLD.ZIP
 wait_for "Hit any key to continue" || fail "no key prompt after unzip's warning exit"
 keys Space
 wait_for "uncompressed correctly" || fail "no warning question"
@@ -104,7 +81,7 @@ wait_for "F4 Read Mail" || fail "Esc did not leave the chooser"
 
 # A failing unzip: the key prompt, then one box that says why; the previous packet stays.
 echo 2 > "$work/unzip-exit"
-new_packet OLD.ZIP
+choose_packet OLD.ZIP
 wait_for "Hit any key to continue" || fail "no key prompt after unzip failed"
 keys Space
 wait_for "the previous packet is kept" || fail "no box after unzip failed"

@@ -35,3 +35,33 @@ run_in_tmux() {
     sock=kelvara-e2e-$$-$starts
     tmux -L "$sock" -f /dev/null new-session -d -s e2e -x "${2:-80}" -y 25 "$1" || fail "tmux did not start"
 }
+# Waits until the screen has stopped changing (at most 10 s): a key sent the moment a window
+# has gone is sometimes lost under load.
+settle() {
+    local last now
+    last=$(screen)
+    for _ in $(seq 50); do
+        sleep 0.2
+        now=$(screen)
+        [ "$now" = "$last" ] && return 0
+        last=$now
+    done
+}
+# Chooses a packet of the download directory in the New Packet dialog.
+choose_packet() {
+    settle
+    keys F3
+    # The dialog's own lines: its title and the directory it lists.
+    wait_for "═ New Packet ═" || fail "F3 did not open the New Packet dialog for $1"
+    wait_for "$work/download/*.zip" || fail "the dialog does not list the download directory"
+    wait_for "║   $1 " || fail "$1 is not listed"
+    keys "$1" Enter
+}
+# Chooses a packet, keeps its file and reads it at once.
+read_packet() {
+    choose_packet "$1"
+    wait_for "Mail successfully unpacked. Delete" || fail "$1 was not indexed"
+    keys n
+    wait_for "Read mail now?" || fail "no Read mail now? question"
+    keys y
+}

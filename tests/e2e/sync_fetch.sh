@@ -6,7 +6,6 @@ set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
 prepare=$2
-sample=$3
 sync=$(dirname "$prog")/kelvara-sync
 here_servers=$(cd "$(dirname "$0")/../servers" && pwd)
 . "$here_servers/lib.sh"
@@ -14,25 +13,9 @@ proxy_pid=
 trap '[ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null; servers_down; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 servers_up || fail "the servers did not start"
-"$prepare" --download-only "$work" "$sample" >/dev/null || fail "the scratch area could not be prepared"
-rm -f "$work"/download/*
+make_setups "$work" "$prepare"
+[ -f "$work/KELVARA.CFG" ] || fail "the scratch area could not be prepared"
 cp "$prog" "$work/kelvara"
-mkdir "$work/cfg"
-cat >"$work/cfg/sync.conf" <<CONF
-[mail]
-server = localhost
-port = $IMAP_PORT
-security = starttls
-ca-file = $CA_CERT
-user = $IMAP_USER
-password = $IMAP_PASSWORD
-
-[news]
-server = 127.0.0.1
-port = $NNTP_PORT
-security = none
-CONF
-chmod 600 "$work/cfg/sync.conf"
 printf 'kelvara.test.plain:\nkelvara.test.mime:\n' >"$work/cfg/newsrc"
 
 add_group kelvara.test.plain
@@ -53,29 +36,8 @@ sync_fetch 0
 
 run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 30"
 wait_for "F4 Read Mail" || fail "no main screen"
-settle() {
-    local last now
-    last=$(screen)
-    for _ in $(seq 50); do
-        sleep 0.2
-        now=$(screen)
-        [ "$now" = "$last" ] && return 0
-        last=$now
-    done
-}
-new_packet() {
-    settle
-    keys F3
-    wait_for "═ New Packet ═" || fail "F3 did not open the New Packet dialog"
-    wait_for "║   $1 " || fail "$1 is not listed"
-    keys "$1" Enter
-    wait_for "Mail successfully unpacked. Delete" || fail "$1 was not indexed"
-    keys n
-    wait_for "Read mail now?" || fail "no Read mail now? question"
-    keys y
-}
 
-new_packet NEWS0001.ZIP
+read_packet NEWS0001.ZIP
 wait_for "    1 Email" || fail "the mail area is not listed with its message"
 wait_for "    3 kelvara.test.plain" || fail "the plain group is not listed with 3 articles"
 wait_for "    1 kelvara.test.mime" || fail "the MIME group is not listed"
@@ -98,7 +60,7 @@ printf 'From: Bob <bob@example.org>\nSubject: Second mail\n\nLater.\n' | add_mai
 sync_fetch 0
 [ "$(unzip -Z1 "$work/download/NEWS0002.ZIP" | sort | tr '\n' ' ')" = "0000001.MSG 0000002.MSG AREAS " ] ||
     fail "the second packet holds more than the new mail and article"
-new_packet NEWS0002.ZIP
+read_packet NEWS0002.ZIP
 wait_for "    1 Email" || fail "the second packet's mail area"
 wait_for "    1 kelvara.test.plain" || fail "the second packet holds not just the new article"
 screen | grep -q "kelvara.test.mime" && fail "an area without news in the second packet"

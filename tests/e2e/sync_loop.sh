@@ -8,43 +8,15 @@ set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
 prepare=$2
-sample=$3
 sync=$(dirname "$prog")/kelvara-sync
 here_servers=$(cd "$(dirname "$0")/../servers" && pwd)
 . "$here_servers/lib.sh"
 trap 'servers_down; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 servers_up || fail "the servers did not start"
-"$prepare" --download-only "$work" "$sample" >/dev/null || fail "the scratch area could not be prepared"
-rm -f "$work"/download/*
+make_setups "$work" "$prepare"
+[ -f "$work/KELVARA.CFG" ] || fail "the scratch area could not be prepared"
 cp "$prog" "$work/kelvara"
-mkdir "$work/cfg"
-cat >"$work/cfg/sync.conf" <<CONF
-[mail]
-server = localhost
-port = $IMAP_PORT
-security = starttls
-ca-file = $CA_CERT
-user = $IMAP_USER
-password = $IMAP_PASSWORD
-
-[news]
-server = 127.0.0.1
-port = $NNTP_PORT
-security = none
-
-[send]
-from = Kay User <kuser@example.org>
-
-[smtp]
-server = localhost
-port = $SMTP_PORT
-security = starttls
-ca-file = $CA_CERT
-user = $SMTP_USER
-password = $SMTP_PASSWORD
-CONF
-chmod 600 "$work/cfg/sync.conf"
 printf 'kelvara.test.loop:\n' >"$work/cfg/newsrc"
 cat >"$work/editor.sh" <<'SCRIPT'
 #!/bin/sh
@@ -64,23 +36,6 @@ sync_run() { # command, expected status
     local got=$?
     [ "$got" = "$2" ] || fail "kelvara-sync $1: exit status $got, expected $2: $(cat "$work/out")"
 }
-# The article with this Message-ID as the news server gives it, LF line ends.
-article_by_id() {
-    /usr/bin/python3 - "$NNTP_PORT" "$1" <<'PY'
-import socket, sys
-s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
-f = s.makefile("rwb")
-f.readline()
-f.write(b"ARTICLE " + sys.argv[2].encode() + b"\r\n"); f.flush()
-if f.readline()[:3] != b"220":
-    sys.exit(1)
-while True:
-    line = f.readline()
-    if line == b".\r\n": break
-    if line.startswith(b".."): line = line[1:]
-    sys.stdout.buffer.write(line.replace(b"\r\n", b"\n"))
-PY
-}
 # Subject and Message-ID of every article of the loop's group, as the server has them.
 list_group() {
     /usr/bin/python3 - "$NNTP_PORT" >"$work/overview" <<'PY' || fail "the group cannot be listed"
@@ -99,27 +54,6 @@ for n in range(int(answer[2]), int(answer[3]) + 1):
         if line.lower().startswith((b"subject:", b"message-id:")): sys.stdout.buffer.write(line.replace(b"\r\n", b"\n"))
 PY
 }
-settle() {
-    local last now
-    last=$(screen)
-    for _ in $(seq 50); do
-        sleep 0.2
-        now=$(screen)
-        [ "$now" = "$last" ] && return 0
-        last=$now
-    done
-}
-new_packet() {
-    settle
-    keys F3
-    wait_for "═ New Packet ═" || fail "F3 did not open the New Packet dialog"
-    wait_for "║   $1 " || fail "$1 is not listed"
-    keys "$1" Enter
-    wait_for "Mail successfully unpacked. Delete" || fail "$1 was not indexed"
-    keys n
-    wait_for "Read mail now?" || fail "no Read mail now? question"
-    keys y
-}
 
 sync_run fetch 0
 [ -f "$work/download/NEWS0001.ZIP" ] || fail "no NEWS0001.ZIP"
@@ -133,7 +67,7 @@ wait_for "Utilities:" || fail "no Directories & Utilities dialog"
 keys Tab Tab Tab Tab "$work/editor.sh" Enter
 wait_gone "Utilities:" || fail "the dialog did not close"
 
-new_packet NEWS0001.ZIP
+read_packet NEWS0001.ZIP
 wait_for "    1 Email" || fail "the mail area is not listed"
 wait_for "    1 kelvara.test.loop" || fail "the group is not listed"
 
@@ -200,7 +134,7 @@ list_group
 [ "$(grep -c '^Subject: A new thread from the loop$' "$work/overview")" = 1 ] || fail "the new article is not on the server once"
 reply_id=$(grep -A1 '^Subject: Re: Bridges' "$work/overview" | sed -n 's/^Message-I[Dd]: //p')
 [ -n "$reply_id" ] || reply_id=$(grep -B1 '^Subject: Re: Bridges' "$work/overview" | sed -n 's/^Message-I[Dd]: //p')
-article_by_id "$reply_id" >"$work/reply" || fail "no article $reply_id on the server"
+server_article "$reply_id" >"$work/reply" || fail "no article $reply_id on the server"
 grep -q '^References: .*<loop1@example.org>$' "$work/reply" || fail "the reply's References: $(cat "$work/reply")"
 grep -q '^From: Kay User <kuser@example.org>$' "$work/reply" || fail "the reply's From: $(cat "$work/reply")"
 grep -q '^Written in the loop.$' "$work/reply" || fail "the editor's line is not in the reply"
@@ -229,7 +163,7 @@ printf 'Path: origin\nFrom: Poster <poster@example.org>\nNewsgroups: kelvara.tes
     post_article
 sync_run fetch 0
 [ -f "$work/download/NEWS0002.ZIP" ] || fail "no second packet: $(cat "$work/out")"
-new_packet NEWS0002.ZIP
+read_packet NEWS0002.ZIP
 wait_for "kelvara.test.other" || fail "the subscribed group is not in the next packet"
 wait_for "    2 kelvara.test.loop" || fail "the two posted articles are not in the next packet"
 keys Escape

@@ -28,14 +28,16 @@ add_mail() {
     doveadm -c "$SERVERS_DIR/dovecot/dovecot.conf" save -u "$IMAP_USER" -m "${2:-INBOX}" \
         <"${1:-/dev/stdin}"
 }
-# The article as the server gives it to a reader, with LF line ends.
-server_article() { # group number
-    /usr/bin/python3 - "$NNTP_PORT" "$1" "$2" <<'PY'
+# The article as the server gives it to a reader, with LF line ends: by group and number, or by
+# its Message-ID alone.
+server_article() { # group number | <message-id>
+    /usr/bin/python3 - "$NNTP_PORT" "$@" <<'PY'
 import socket, sys
 s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
 f = s.makefile("rwb")
 f.readline()
-for cmd in ("GROUP " + sys.argv[2], "ARTICLE " + sys.argv[3]):
+commands = ["ARTICLE " + sys.argv[2]] if len(sys.argv) == 3 else ["GROUP " + sys.argv[2], "ARTICLE " + sys.argv[3]]
+for cmd in commands:
     f.write(cmd.encode() + b"\r\n"); f.flush()
     answer = f.readline()
     if not answer[:3] in (b"211", b"220"):
