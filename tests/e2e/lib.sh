@@ -65,3 +65,12 @@ read_packet() {
     wait_for "Read mail now?" || fail "no Read mail now? question"
     keys y
 }
+# Names the editor in Setup, Directories & Utilities, as a user does.
+set_editor() {
+    keys M-s
+    wait_for "Directories & Utilities" || fail "no Setup menu"
+    keys Enter
+    wait_for "Utilities:" || fail "no Directories & Utilities dialog"
+    keys Tab Tab Tab Tab "$1" Enter
+    wait_gone "Utilities:" || fail "the dialog did not close"
+}

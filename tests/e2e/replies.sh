@@ -56,12 +56,7 @@ run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 30"
 wait_for "F4 Read Mail" || fail "no main screen"
 
 # The editor of the setup.
-keys M-s
-wait_for "Directories & Utilities" || fail "no Setup menu"
-keys Enter
-wait_for "Utilities:" || fail "no Directories & Utilities dialog"
-keys Tab Tab Tab Tab "$work/editor.sh" Enter
-wait_gone "Utilities:" || fail "the dialog did not close"
+set_editor "$work/editor.sh"
 
 # R on the first message, quoted.
 keys F4

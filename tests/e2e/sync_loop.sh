@@ -60,12 +60,7 @@ sync_run fetch 0
 
 run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 60"
 wait_for "F4 Read Mail" || fail "no main screen"
-keys M-s
-wait_for "Directories & Utilities" || fail "no Setup menu"
-keys Enter
-wait_for "Utilities:" || fail "no Directories & Utilities dialog"
-keys Tab Tab Tab Tab "$work/editor.sh" Enter
-wait_gone "Utilities:" || fail "the dialog did not close"
+set_editor "$work/editor.sh"
 
 read_packet NEWS0001.ZIP
 wait_for "    1 Email" || fail "the mail area is not listed"
