@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -193,12 +194,16 @@ void TFolderList::loadList() {
 bool TFolderList::readItem(std::string_view& in) {
     std::string l;
     if (!readPickLine(in, l)) return false;
-    // A damaged line names no file; kept, it would share a number with other damaged lines and
-    // messages saved to it would land in a file no list names.
+    // A damaged line names no file of its own: one without a number would share -1 with other
+    // damaged lines and have messages saved to it land in a file no list names; one whose
+    // number an earlier line has ("0" and "00") would mix two folders in one file.
     std::optional<AreasLine> fields = splitAreasLine(l);
     if (!fields || fields->prefix.empty() || fields->prefix.size() > 9 ||
         fields->prefix.find_first_not_of("0123456789") != std::string_view::npos)
         return true;
+    const long number = std::strtol(std::string(fields->prefix).c_str(), nullptr, 10);
+    for (ccIndex i = 0; i < count; ++i)
+        if (folderNumber(i) == number) return true;
     auto* s = new std::string(l + "\n");
     if (insert(s) < 0) delete s;
     return true;

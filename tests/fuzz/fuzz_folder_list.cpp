@@ -53,16 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(path.find('/', dir.size() + 1) == std::string::npos);
         check(path.size() > 4 && path.compare(path.size() - 4, 4, ".MSG") == 0);
     }
-    // A new folder: found again by its name, with a number of its own. (A line of the list that
-    // has the name but no number is taken as it is: the list is damaged there.)
+    // A new folder, or the one of that name: found again by its name, with a number no other
+    // folder has (lines without a number of their own are not folders).
     const std::string name = "new folder " + std::to_string(size);
     const ccIndex before = list.getCount();
     ccIndex at = list.insertText(name);
     if (at < 0) return 0;
     check(list.findName(list.itemText(at)) == at);
     const long number = list.folderNumber(at);
-    check(number >= 0 || list.getCount() == before);
-    for (ccIndex i = 0; number >= 0 && i < list.getCount(); ++i)
+    check(number >= 0 && list.getCount() <= before + 1);
+    for (ccIndex i = 0; i < list.getCount(); ++i)
         check(i == at || list.folderNumber(i) != number);
     std::remove(areas.c_str());
     return 0;

@@ -49,6 +49,8 @@ TEST_F(FolderListTest, ANewFolderTakesTheLowestFreeNumberAndANameFindsItsFolder)
         {"a tab in the name is a blank", "", "a\tb", 0, "0000000\ta b\tBn\n"},
         {"a damaged line is no folder", "\tX\tBn\n-000001\tY\tBn\nZ\n0000000\tLinux\tBn\n", "Jokes",
          1, "0000000\tLinux\tBn\n0000001\tJokes\tBn\n"},
+        {"a number taken by an earlier line is no folder", "0000000\tLinux\tBn\n00\tDup\tBn\n",
+         "Jokes", 1, "0000000\tLinux\tBn\n0000001\tJokes\tBn\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
