@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -84,5 +85,8 @@ std::string withThousands(uint64_t n);
 // The machine line of a report: processor model, cores, memory, date, load average (other
 // work on the machine shows in the numbers).
 std::string machineLine();
+
+// Base64 of the bytes in lines of 76 characters, as a MIME part carries them.
+std::string base64(std::string_view in);
 
 } // namespace bench

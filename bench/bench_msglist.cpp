@@ -42,6 +42,7 @@
 
 namespace {
 
+using bench::base64;
 using bench::withThousands;
 
 struct TBenchApp : TApplication {
@@ -268,26 +269,6 @@ double run(const Area& area, int width, int height, int presses) {
     for (const auto& row : firstPage)
         std::printf("      |%s|\n", row.c_str());
     return openCpuSeconds - loadCpu;
-}
-
-std::string base64(std::string_view in) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t col = 0;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        uint32_t v = static_cast<uint8_t>(in[i]) << 16;
-        if (i + 1 < in.size()) v |= static_cast<uint8_t>(in[i + 1]) << 8;
-        if (i + 2 < in.size()) v |= static_cast<uint8_t>(in[i + 2]);
-        out += digits[v >> 18 & 63];
-        out += digits[v >> 12 & 63];
-        out += i + 1 < in.size() ? digits[v >> 6 & 63] : '=';
-        out += i + 2 < in.size() ? digits[v & 63] : '=';
-        if ((col += 4) == 76) {
-            out += '\n';
-            col = 0;
-        }
-    }
-    return out + "\n";
 }
 
 // A long sample message, then the same text in three MIME forms.
