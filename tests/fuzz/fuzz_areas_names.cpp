@@ -29,18 +29,6 @@ const char* const ownFiles[][2] = {
     {"KELVARA.DAT", "state"},
 };
 
-std::string contents(const std::string& path) {
-    std::string out;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[256];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        std::fclose(f);
-    }
-    return out;
-}
-
 std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> out;
     if (DIR* d = ::opendir(dir.c_str())) {
@@ -80,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const auto& own : ownFiles) {
         const std::string bytes = own[0] == std::string("R0.MSG") ? std::string(own[1], 9) : own[1];
-        check(contents(work + "/" + own[0]) == bytes);
+        check(fuzz::fileText(work + "/" + own[0]) == bytes);
     }
     check(entries(root).size() == 3); // ".", ".." and the work directory
     for (const auto& name : entries(work))

@@ -21,17 +21,6 @@ std::vector<std::string> names(TFolderList& list) {
         out.push_back(list.itemText(i));
     return out;
 }
-std::string contents(const std::string& path) {
-    std::string out;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.append(buf, n);
-        std::fclose(f);
-    }
-    return out;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFolderList list(dir);
     // Saved and loaded again, the list is the same, and saving it again changes no byte.
     check(list.saveList());
-    const std::string saved = contents(areas);
+    const std::string saved = fuzz::fileText(areas);
     TFolderList again(dir);
     check(names(again) == names(list));
-    check(again.saveList() && contents(areas) == saved);
+    check(again.saveList() && fuzz::fileText(areas) == saved);
 
     for (ccIndex i = 0; i < list.getCount(); ++i) {
         const std::string path = list.folderPath(i);
