@@ -75,9 +75,7 @@ grep -qx "kelvara.test.plain: 1-4" "$work/cfg/newsrc" || fail "newsrc: $(cat "$w
 # The news server goes away half way through a group: nothing of it kept, the newsrc as it was.
 for i in $(seq 5 30); do make_article kelvara.test.plain "$i" "More $i" "$(seq 1 30)" | post_article; done
 cp "$work/cfg/newsrc" "$work/newsrc.before"
-"$here_servers/cut-proxy.py" "$work/proxy-port" "$NNTP_PORT" 4000 cut &
-proxy_pid=$!
-for _ in $(seq 100); do [ -f "$work/proxy-port" ] && break; sleep 0.1; done
+start_proxy "$work/proxy-port" "$NNTP_PORT" 4000 cut
 sed -i "s/^port = $NNTP_PORT$/port = $(cat "$work/proxy-port")/" "$work/cfg/sync.conf"
 sync_fetch 1
 grep -q "connection broke off in kelvara.test.plain" "$work/out" || fail "the break is not named"

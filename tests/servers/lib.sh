@@ -54,6 +54,14 @@ PY
 smtp_count() { find "$SMTP_STORE" -name '*.eml' 2>/dev/null | wc -l; }
 smtp_message() { cat "$SMTP_STORE/$1.eml"; }
 smtp_recipients() { cat "$SMTP_STORE/$1.rcpt"; }
+# Starts cut-proxy.py (its arguments: port file, server port, cut, mode...) in the background,
+# its process in $proxy_pid, and waits until it has written the port it listens on.
+start_proxy() {
+    rm -f "$1"
+    "$here_servers/cut-proxy.py" "$@" &
+    proxy_pid=$!
+    for _ in $(seq 100); do [ -f "$1" ] && break; sleep 0.1; done
+}
 # Writes a Kelvara setup naming DIR/download and DIR/upload and a sync setup for the servers in
 # DIR/cfg. Extra sync.conf lines for [mail], [news] and [smtp] come from $mail_extra,
 # $news_extra and $smtp_extra.

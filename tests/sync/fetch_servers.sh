@@ -179,9 +179,7 @@ for i in $(seq 7 26); do make_article test.plain "$i" "More $i" "$(seq 1 40)" | 
 cp "$d/cfg/newsrc" "$d/newsrc.before"
 cp "$d/cfg/mail.state" "$d/state.before"
 printf 'From: E <e@example.org>\nSubject: with a broken news server\n\nStill here.\n' | add_mail
-"$here_servers/cut-proxy.py" "$d/proxy-port" "$NNTP_PORT" 6000 cut &
-proxy_pid=$!
-for _ in $(seq 100); do [ -f "$d/proxy-port" ] && break; sleep 0.1; done
+start_proxy "$d/proxy-port" "$NNTP_PORT" 6000 cut
 sed -i "s/^port = $NNTP_PORT$/port = $(cat "$d/proxy-port")/" "$d/cfg/sync.conf"
 fetch 1
 grep -q "the connection broke off in test.plain" "$d/out" || fail "the break is not reported"
@@ -191,14 +189,11 @@ p4=$d/download/NEWS0004.ZIP
 kill "$proxy_pid"
 wait "$proxy_pid" 2>/dev/null
 proxy_pid=
-rm -f "$d/proxy-port"
 
 # --- interrupted while a server hangs: no packet, no private directory, the state as it was ---
 cp "$d/cfg/mail.state" "$d/state.before"
 printf 'From: F <f@example.org>\nSubject: not yet\n\nInterrupted.\n' | add_mail
-"$here_servers/cut-proxy.py" "$d/proxy-port" "$NNTP_PORT" 6000 stall "$d/stalled" &
-proxy_pid=$!
-for _ in $(seq 100); do [ -f "$d/proxy-port" ] && break; sleep 0.1; done
+start_proxy "$d/proxy-port" "$NNTP_PORT" 6000 stall "$d/stalled"
 sed -i "s/^port = [0-9]*$/port = $IMAP_PORT/; /^\[news\]/,\$s/^port = .*/port = $(cat "$d/proxy-port")/" "$d/cfg/sync.conf"
 "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" fetch >"$d/out" 2>&1 &
 pid=$!

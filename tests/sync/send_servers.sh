@@ -154,10 +154,7 @@ grep -q "NEWS0003.REP: 1 sent, 1 sent before, 2 refused; moved to" "$d/out" || f
 cp "$d/cfg/sync.conf" "$d/sync.conf.good"
 for cut in after:1 before:2; do
     status=${cut#*:} cut=${cut%:*}
-    rm -f "$d/proxy-port"
-    "$here_servers/cut-proxy.py" "$d/proxy-port" "$NNTP_PORT" "$cut:240:1" cut &
-    proxy_pid=$!
-    for _ in $(seq 100); do [ -f "$d/proxy-port" ] && break; sleep 0.1; done
+    start_proxy "$d/proxy-port" "$NNTP_PORT" "$cut:240:1" cut
     sed -e "/^\[news\]/,/^\[/s/^port = .*/port = $(cat "$d/proxy-port")/" "$d/sync.conf.good" >"$d/cfg/sync.conf"
     before=$(articles test.post)
     pack NEWS0004 "$(news "Cut $cut 1" 'One.')" "$(news "Cut $cut 2" 'Two.')" "$(news "Cut $cut 3" 'Three.')"
