@@ -80,6 +80,44 @@ bool serverSetting(ServerConfig& c, std::string_view key, std::string_view value
     return true;
 }
 
+// The line without its trailing comment: a '#' after a blank, outside double quotes (where a
+// backslash keeps the next character). False when a double quote is left open: what follows it
+// could be a comment or a part of the value, and no comment may slip into a value.
+bool withoutComment(std::string_view line, std::string_view& out) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '#' && i > 0 && (line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            out = trimBlanks(line.substr(0, i));
+            return true;
+        }
+    }
+    out = line;
+    return !quoted;
+}
+
+// A value written whole in double quotes, without them (\" a quote, \\ a backslash); any other
+// value as it stands, quotes and all (a From such as "Doe, John" <j@example.org>).
+std::string unquoted(std::string_view value) {
+    if (value.size() < 2 || value.front() != '"') return std::string(value);
+    std::string out;
+    for (size_t i = 1; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == '"') return i + 1 == value.size() ? out : std::string(value);
+        if (c == '\\' && i + 1 < value.size() && (value[i + 1] == '"' || value[i + 1] == '\\'))
+            c = value[++i];
+        out += c;
+    }
+    return std::string(value);
+}
+
 } // namespace
 
 std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& error) {
@@ -98,6 +136,8 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
         p = end + 1;
         ++lineNo;
         if (line.empty() || line.front() == '#') continue;
+        if (!withoutComment(line, line))
+            return fail("a double quote is not closed (inside quotes, \\\" is a quote)");
         if (line.front() == '[') {
             if (line == "[mail]")
                 section = mail, config.mail.present = true;
@@ -115,7 +155,9 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
         size_t eq = line.find('=');
         if (eq == std::string_view::npos) return fail("expected 'name = value'");
         std::string_view key = trimBlanks(line.substr(0, eq));
-        std::string_view value = trimBlanks(line.substr(eq + 1));
+        std::string_view rawValue = trimBlanks(line.substr(eq + 1));
+        std::string unquotedValue = unquoted(rawValue);
+        std::string_view value = unquotedValue;
         if (section == none) return fail("'" + std::string(key) + "' before any section");
         std::string fault;
         bool known = false;
@@ -123,7 +165,7 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
             known = serverSetting(config.mail, key, value, true, fault);
             if (!known && key == "folders") {
                 known = true;
-                config.mail.folders = splitList(value);
+                config.mail.folders = splitList(rawValue);
                 if (config.mail.folders.empty()) fault = "folders names no folder";
             } else if (!known && key == "mark-seen") {
                 known = true;

@@ -18,7 +18,7 @@ dpkg-deb --contents "$deb" | awk '{print $6}' >"$work/contents"
 for f in ./usr/bin/kelvara ./usr/bin/kelvaras ./usr/bin/kelvara-sync \
     ./usr/share/kelvara/KELVARA.H16 ./usr/share/man/man1/kelvara.1 \
     ./usr/share/man/man1/kelvaras.1 ./usr/share/man/man1/kelvara-sync.1 \
-    ./usr/share/doc/kelvara/README.md; do
+    ./usr/share/doc/kelvara/README.md ./usr/share/doc/kelvara/sync.conf.example; do
     grep -qxF "$f" "$work/contents" || fail "not in the package: $f"
 done
 depends=$(dpkg-deb --field "$deb" Depends)

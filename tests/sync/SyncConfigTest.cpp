@@ -95,6 +95,70 @@ TEST(SyncConfigTest, FaultsNameTheLine) {
     }
 }
 
+TEST(SyncConfigTest, NoCommentBecomesPartOfAValue) {
+    // Each case is one line after "[news]\nserver = n\n[send]\n"; the value it gives.
+    struct Case {
+        const char* line;
+        const char* password;
+        const char* from;
+    } cases[] = {
+        {"password = secret # the news password", "secret", ""},
+        {"password = secret\t# after a tab", "secret", ""},
+        {"password = se#cret", "se#cret", ""}, // no blank before '#': part of the value
+        {"password = secret#", "secret#", ""},
+        {"password = # nothing", "", ""},            // the blank after '=' counts
+        {"password = \"se #cret\"", "se #cret", ""}, // quoted: " #" kept
+        {"password = \"se #cret\"  # and a comment", "se #cret", ""},
+        {"password = \"#1\"", "#1", ""},
+        {"password = \"say \\\"hi\\\" \\\\o/\"", "say \"hi\" \\o/", ""},
+        {"password = \"  blanks kept  \"", "  blanks kept  ", ""},
+        {"password = \"a\" \"b\"", "\"a\" \"b\"", ""}, // not one quoted value: as written
+        {"password = a\\b # c", "a\\b", ""},           // a backslash outside quotes is a backslash
+        {"from = \"Doe, John\" <j@example.org>   # the From", "", "\"Doe, John\" <j@example.org>"},
+        {"from = \"Doe #1\" <j@example.org>", "", "\"Doe #1\" <j@example.org>"},
+        {"from = \"\\\"Q\\\" <q@example.org>\"", "", "\"Q\" <q@example.org>"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "[news]\nserver = n\n[send]\n";
+        if (std::string_view(c.line).starts_with("password")) text = "[news]\nserver = n\n";
+        std::string error;
+        auto config = parseSyncConfig(text + c.line + "\n", error);
+        ASSERT_TRUE(config) << c.line << ": " << error;
+        EXPECT_EQ(config->news.password, c.password) << c.line;
+        EXPECT_EQ(config->send.from, c.from) << c.line;
+    }
+    // Section lines and numbers with comments; the list of folders keeps its names.
+    std::string error;
+    auto config = parseSyncConfig("[mail]   # the mail server\n"
+                                  "server = imap.example.org # mine\n"
+                                  "folders = INBOX, Lists/kelvara # two\n"
+                                  "first-fetch = 20 # a few\n"
+                                  "[news] # news\n"
+                                  "server = n\n"
+                                  "newsrc = /n/.newsrc # not the default\n",
+                                  error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->mail.server, "imap.example.org");
+    EXPECT_EQ(config->mail.folders, (std::vector<std::string>{"INBOX", "Lists/kelvara"}));
+    EXPECT_EQ(config->mail.firstFetch, 20u);
+    EXPECT_EQ(config->news.newsrc, "/n/.newsrc");
+}
+
+TEST(SyncConfigTest, AQuoteLeftOpenIsRefusedWithItsLine) {
+    // What follows an open quote could be a comment or a part of the value: neither is guessed.
+    for (const char* text : {
+             "[news]\nserver = n\npassword = \"secret # comment\n",
+             "[news]\nserver = n\npassword = se\"cret\n",
+             "[news]\nserver = n\npassword = \"secret\\\"\n", // the last quote is escaped
+             "[news]\nserver = n\n[send] \"\n",
+         }) {
+        std::string error;
+        EXPECT_FALSE(parseSyncConfig(text, error)) << text;
+        EXPECT_EQ(error, "line 3: a double quote is not closed (inside quotes, \\\" is a quote)")
+            << text;
+    }
+}
+
 TEST(SyncConfigTest, NetrcEntriesAreFoundByMachineAndLogin) {
     std::string netrc = "machine news.example.org login reader password \"two words\"\n"
                         "macdef init\ncd /pub\nmachine fake password no\n\n"
