@@ -1,6 +1,7 @@
 // kelvara-sync: makes SOUP packets for Kelvara from an IMAP and an NNTP server.
 #include "sync/DownloadDir.h"
 #include "sync/Fetch.h"
+#include "sync/Groups.h"
 #include "sync/Progress.h"
 #include "sync/Send.h"
 #include "sync/SyncConfig.h"
@@ -10,17 +11,24 @@
 #include <getopt.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* usage =
     "Usage: kelvara-sync [OPTION]... fetch\n"
     "  or:  kelvara-sync [OPTION]... send\n"
+    "  or:  kelvara-sync [OPTION]... groups [PATTERN]\n"
+    "  or:  kelvara-sync [OPTION]... subscribe|unsubscribe GROUP...\n"
     "fetch: new mail (IMAP) and news (NNTP) into one SOUP packet NEWSnnnn.ZIP in the download\n"
     "directory of Kelvara's setup, where New Packet (F3) finds it.\n"
     "send: every reply archive (*.REP) of the upload directory delivered, oldest first: news\n"
     "posted (NNTP), mail sent (SMTP or sendmail), orders carried out; a delivered archive\n"
     "moves to the directory sent/ beside it.\n"
+    "groups: the news server's groups with their descriptions; PATTERN is a wildmat as NNTP\n"
+    "takes it ('comp.lang.*', 'de.*,!de.alt.*').\n"
+    "subscribe, unsubscribe: the groups fetched from the next fetch on, changed in the .newsrc\n"
+    "(a group to subscribe to is looked for on the news server first).\n"
     "\n"
     "  -c, --config FILE  the sync setup (default $XDG_CONFIG_HOME/kelvara/sync.conf,\n"
     "                     else ~/.config/kelvara/sync.conf)\n"
@@ -69,15 +77,25 @@ int main(int argc, char** argv) {
             return badUsage(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
-    if (optind >= argc) return badUsage("no command given (fetch or send)");
+    if (optind >= argc)
+        return badUsage("no command given (fetch, send, groups, subscribe or unsubscribe)");
     std::string command = argv[optind];
-    if (command != "fetch" && command != "send")
+    std::vector<std::string> operands(argv + optind + 1, argv + argc);
+    const bool groups = command == "groups";
+    const bool subscribe = command == "subscribe", unsubscribe = command == "unsubscribe";
+    if (command != "fetch" && command != "send" && !groups && !subscribe && !unsubscribe)
         return badUsage("unknown command '" + command + "'");
-    if (optind + 1 < argc) return badUsage(std::string("unexpected '") + argv[optind + 1] + "'");
+    if ((subscribe || unsubscribe) && operands.empty())
+        return badUsage("'" + command + "' needs the name of a group");
+    const size_t allowed = groups ? 1 : subscribe || unsubscribe ? operands.size() : 0;
+    if (operands.size() > allowed) return badUsage("unexpected '" + operands[allowed] + "'");
     if (options.configPath.empty()) options.configPath = defaultConfigPath();
     options.setupPath = kelvaraSetupPath(options.setupPath);
 
     Progress progress(isatty(STDOUT_FILENO) != 0);
     if (command == "send") return runSend({options.configPath, options.setupPath}, progress);
+    if (groups) return runGroups(options.configPath, operands.empty() ? "" : operands[0], progress);
+    if (subscribe || unsubscribe)
+        return runSubscribe(options.configPath, operands, subscribe, progress);
     return runFetch(options, progress);
 }

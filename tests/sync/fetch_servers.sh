@@ -32,7 +32,7 @@ done <<'CASES'
 --bogus fetch|2|kelvara-sync: unknown option '--bogus'
 -q fetch|2|kelvara-sync: unknown option '-q'
 fetch --config|2|kelvara-sync: option '--config' needs a value
-|2|kelvara-sync: no command given (fetch or send)
+|2|kelvara-sync: no command given (fetch, send, groups, subscribe or unsubscribe)
 pull|2|kelvara-sync: unknown command 'pull'
 --help|0|Usage: kelvara-sync [OPTION]... fetch
 --version|0|kelvara-sync (Kelvara Offline Mail Reader) 
