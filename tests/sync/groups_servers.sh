@@ -104,9 +104,11 @@ out=$(bash -c 'trap "" XFSZ; ulimit -f 1; "$@" 2>&1; echo "status $?"' sh \
 [ "${out##*status }" = 2 ] || fail "a failed write: $out"
 grep -q "cannot write .*nothing changed" <<<"$out" || fail "a failed write not reported: $out"
 cmp -s "$d/newsrc.before" "$d/cfg/newsrc" || fail "a failed write changed the newsrc"
-for f in "$d"/cfg/.* "$d"/cfg/*; do
-    case ${f##*/} in .|..|newsrc|sync.conf|sync.lock|mail.state) ;; *) fail "left behind: $f" ;; esac
+shopt -s dotglob nullglob
+for f in "$d"/cfg/*; do
+    case ${f##*/} in newsrc | sync.conf | sync.lock | mail.state) ;; *) fail "left behind: $f" ;; esac
 done
+shopt -u dotglob nullglob
 
 # --- no server: subscribing changes nothing, unsubscribing needs none ---
 servers_down
