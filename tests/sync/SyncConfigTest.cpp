@@ -73,6 +73,13 @@ TEST(SyncConfigTest, FaultsNameTheLine) {
         const char* error;
     } cases[] = {
         {"[mail]\nserver = a\nport = 70000\n", "line 3: port must be a number 1-65535"},
+        // Comments counted as lines, and a comment that leaves a bad value.
+        {"# setup\n\n[mail] # mail\nserver = a # here\nport = # none\n",
+         "line 5: port must be a number 1-65535"},
+        {"[mail]\nserver = a\nsecurity = tls# no blank before it\n",
+         "line 3: security must be tls, starttls or none"},
+        {"[news]\nserver = a\n# \"\nuser = me\nuser = \"me\n",
+         "line 5: a double quote is not closed (inside quotes, \\\" is a quote)"},
         {"[news]\nserver = a\nsecurity = starttls\n", "line 3: security must be tls or none"},
         {"[mail]\nserver = a\nfolder = INBOX\n", "line 3: unknown setting 'folder'"},
         {"server = a\n", "line 1: 'server' before any section"},
