@@ -17,11 +17,12 @@ make_setups "$d" "$prepare"
 up=$d/upload
 add_group test.post
 cp "$d/cfg/sync.conf" "$d/sync.conf.servers"
+row= # the case of a table being checked, for the failure's message
 
 send() { # expected exit status
     "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" send >"$d/out" 2>&1
     local got=$?
-    [ "$got" = "$1" ] || fail "exit status $got, expected $1"
+    [ "$got" = "$1" ] || fail "${row:+$row: }exit status $got, expected $1"
 }
 pack() { pack_replies "$up" "$@" || fail "cannot pack $1"; }
 news() { # subject, body
@@ -46,17 +47,19 @@ grep -q "NEWS0002.REP: 1 sent, 2 sent before; moved to" "$d/out" || fail "the se
 
 # --- recipients in address groups: every member gets the mail, an empty group names no one ---
 while IFS='|' read -r to want; do
+    row="To: $to"
     mails=$(smtp_count)
     pack NEWS0003 "m:To: $to\\nSubject: Group\\n\\nTo the team.\\n"
     send 0
     [ "$(smtp_count)" = $((mails + 1)) ] || fail "'$to': not one mail"
-    [ "$(smtp_recipients "$(smtp_count)" | tr '\n' ' ')" = "$want" ] ||
-        fail "'$to': recipients $(smtp_recipients "$(smtp_count)" | tr '\n' ' ')"
+    [ "$(smtp_recipients "$(smtp_count)" | paste -sd' ')" = "$want" ] ||
+        fail "'$to': recipients $(smtp_recipients "$(smtp_count)" | paste -sd' ')"
 done <<'CASES'
-Team: a@example.org, b@example.org;|a@example.org b@example.org 
-Team: "Ann A." <a@example.org>, b@example.org;, c@example.org|a@example.org b@example.org c@example.org 
-Nobody: ;, Team: a@example.org;|a@example.org 
+Team: a@example.org, b@example.org;|a@example.org b@example.org
+Team: "Ann A." <a@example.org>, b@example.org;, c@example.org|a@example.org b@example.org c@example.org
+Nobody: ;, Team: a@example.org;|a@example.org
 CASES
+row=
 
 # --- a news server of this test's own: its answer to the article comes from $d/answer ---
 cat >"$d/nntp.py" <<'PY'
@@ -102,6 +105,7 @@ sed -e "/^\[news\]/,/^\[/s/^port = .*/port = $(cat "$d/nntp-port")/" "$d/sync.co
 n=0
 while IFS='|' read -r answer status summary; do
     n=$((n + 1))
+    row="the answer '$answer'"
     printf '%s\n' "$answer" >"$d/answer"
     pack NEWS0004 "$(news "Answer $n" 'Posted before?')"
     send "$status"
@@ -118,6 +122,7 @@ CASES
 kill "$nntp_pid"
 wait "$nntp_pid" 2>/dev/null
 nntp_pid=
+row=
 
 # --- a local sendmail: exit 75 is "later", the archive stays; the next send delivers it ---
 cat >"$d/sendmail" <<SH
