@@ -21,10 +21,10 @@ fetch() {
     local got=$?
     [ "$got" = 0 ] || fail "exit status $got"
 }
-# The subjects of the mail in the newest packet, one a line.
-subjects() {
-    local packet prefix
-    packet=$(ls "$d"/download/*.ZIP | tail -1)
+# The subjects of the mail in a packet, one a line.
+subjects() { # packet name
+    local packet=$d/download/$1.ZIP prefix
+    [ -f "$packet" ] || { echo "no $1.ZIP"; return; }
     prefix=$(unzip -p "$packet" AREAS | awk -F'\t' '$2 == "Email" { print $1 }')
     unzip -p "$packet" "$prefix.MSG" | grep -a '^Subject: ' | sed 's/^Subject: //'
 }
@@ -35,7 +35,7 @@ add "old 1"
 add "old 2"
 add "old 3"
 fetch
-[ "$(subjects | tr '\n' ' ')" = "old 1 old 2 old 3 " ] || fail "first fetch: $(subjects)"
+[ "$(subjects NEWS0001 | paste -sd,)" = "old 1,old 2,old 3" ] || fail "first fetch: $(subjects NEWS0001)"
 before=$(grep -P '\tRenumbered$' "$d/cfg/mail.state")
 [ "$(cut -f2 <<<"$before")" = 3 ] || fail "mail.state: $before"
 
@@ -48,7 +48,8 @@ add "new 3"
 fetch
 grep -q "Renumbered was renumbered (new UIDVALIDITY); fetched as new" "$d/out" ||
     fail "the renumbering is not told"
-[ "$(subjects | tr '\n' ' ')" = "new 1 new 2 new 3 " ] || fail "after the renumbering: $(subjects)"
+[ "$(subjects NEWS0002 | paste -sd,)" = "new 1,new 2,new 3" ] ||
+    fail "after the renumbering: $(subjects NEWS0002)"
 after=$(grep -P '\tRenumbered$' "$d/cfg/mail.state")
 [ "$(cut -f1 <<<"$after")" != "$(cut -f1 <<<"$before")" ] && [ "$(cut -f2 <<<"$after")" = 3 ] ||
     fail "mail.state: $before, then $after"
