@@ -143,6 +143,7 @@ TEST_F(NewPacketTest, AHostilePacketChangesNothingOutsideTheWorkDirectory) {
 // packet and the signature stay as they were, and the next packet does not remove them.
 TEST_F(NewPacketTest, AreasNamingTheProgramsOwnFilesAreLeftOut) {
     const std::string reply = std::string("\0\0\0\x05hello", 9);
+    const std::string orders = std::string("\0\0\0\x0bTo: UQWK\n\nX", 15);
     const std::string ok = "OK\tok.group\tun\n";
     struct Case {
         const char* what;
@@ -151,12 +152,14 @@ TEST_F(NewPacketTest, AreasNamingTheProgramsOwnFilesAreLeftOut) {
         {"NUL after the reply file", std::string("R0.MSG\0\tinnocent.group\tBn\n", 26) + ok},
         {"NUL after the signature", std::string("KELVARA.SIG\0\tinnocent.group\tBn\n", 31) + ok},
         {"the reply file's prefix", "r0\tinnocent.group\tBn\n" + ok},
+        {"the orders file's prefix", "R2\tinnocent.group\tBn\n" + ok},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
         writeFile(work + "/REPLIES", "R0\tnews\tBn\n");
         writeFile(work + "/R0.MSG", reply);
+        writeFile(work + "/R2.MSG", orders);
         writeFile(work + "/KELVARA.SIG", "-- \nme\n");
         packet("P.ZIP", {{"AREAS", c.areas}, {"OK.MSG", kNews}});
         answer = [](const std::string&) { return cmNo; };
@@ -165,6 +168,7 @@ TEST_F(NewPacketTest, AreasNamingTheProgramsOwnFilesAreLeftOut) {
                   (std::vector<std::string>{"innocent.group is left out: its file name is unsafe",
                                             "Mail successfully unpacked. Delete packet file?"}));
         EXPECT_EQ(readFile(work + "/R0.MSG"), reply);
+        EXPECT_EQ(readFile(work + "/R2.MSG"), orders);
         EXPECT_EQ(readFile(work + "/KELVARA.SIG"), "-- \nme\n");
         TPacketState state;
         ASSERT_EQ(loadPacketState(work, state), 1);
@@ -175,6 +179,7 @@ TEST_F(NewPacketTest, AreasNamingTheProgramsOwnFilesAreLeftOut) {
         packet("Q.ZIP", {{"AREAS", ok}, {"OK.MSG", kNews}});
         EXPECT_EQ(run("Q.ZIP"), 0);
         EXPECT_EQ(readFile(work + "/R0.MSG"), reply);
+        EXPECT_EQ(readFile(work + "/R2.MSG"), orders);
         EXPECT_EQ(readFile(work + "/KELVARA.SIG"), "-- \nme\n");
     }
 }
@@ -421,7 +426,7 @@ TEST(PacketContents, TakesOnlyPlainFilesWithPlainNames) {
     add("0000001.MSG"); // twice in the archive, once on the command line
     for (const char* bad :
          {"../x", "/abs", "a/b", "a\\b", ".hidden", "-d", "*.MSG", "we[ird]", "tab\tname",
-          "caf\xc3\xa9", "REPLIES", "r0.msg", "Kelvara.cfg", "old.bkm"})
+          "caf\xc3\xa9", "REPLIES", "r0.msg", "R2.MSG", "Kelvara.cfg", "old.bkm"})
         add(bad);
     add("link", ZipEntry::symlink);
     add("node", ZipEntry::special);
@@ -429,7 +434,7 @@ TEST(PacketContents, TakesOnlyPlainFilesWithPlainNames) {
     add("secret", ZipEntry::regular, true);
     PacketContents c = choosePacketEntries(entries);
     EXPECT_EQ(c.take, (std::vector<std::string>{"AREAS", "0000001.MSG"}));
-    EXPECT_EQ(c.leftOut.size(), 17u);
+    EXPECT_EQ(c.leftOut.size(), 18u);
     EXPECT_EQ(c.encrypted, std::vector<std::string>{"secret"});
     EXPECT_EQ(unpackerArguments("/dl/P.ZIP", c.take, "/w/.u"),
               (std::vector<std::string>{"unzip", "-o", "/dl/P.ZIP", "AREAS", "0000001.MSG", "-d",

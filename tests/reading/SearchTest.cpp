@@ -197,6 +197,7 @@ TEST_F(BodyTest, FindsTheTextAsTheReaderSeesIt) {
          lorem, decoded},
         {"base64, an ASCII key", mime("text/plain", "base64") + "YSBrZXJuZWwgcGFuaWMK\n",
          "kernel panic", decoded},
+        {"base64, a capital Z", mime("text/plain", "base64") + "WmVicmEK\n", "zebra", decoded},
         {"KOI8-R", mime("text/plain; charset=koi8-r", "8bit") + "\xEC\xCF\xD2\xC5\xCD\n", lorem,
          decoded},
         {"UTF-8 labelled plainly: the stored bytes",

@@ -101,3 +101,38 @@ ${smtp_extra:-}
 CONF
     chmod 600 "$d/cfg/sync.conf"
 }
+# Packs a reply archive as Kelvara does: DIR/NAME.REP of entries given as KIND:TEXT (n news,
+# m mail, o orders; TEXT with \n escapes), built in DIR/.pack. R0 is news, R1 mail, R2 orders.
+pack_replies() { # dir name entry...
+    local dir=$1 name=$2
+    shift 2
+    rm -rf "$dir/.pack" && mkdir "$dir/.pack" || return 1
+    /usr/bin/python3 - "$dir/.pack" "$@" <<'PY' || return 1
+import os, struct, sys
+d, files, order = sys.argv[1], {}, []
+for arg in sys.argv[2:]:
+    kind, text = arg[0], arg[2:].encode().decode("unicode_escape").encode("latin-1")
+    prefix = {"n": "R0", "m": "R1", "o": "R2"}[kind]
+    if prefix not in files:
+        files[prefix] = b""
+        order.append(prefix)
+    files[prefix] += struct.pack(">I", len(text)) + text
+with open(os.path.join(d, "REPLIES"), "w") as f:
+    for p in order:
+        f.write("%s\t%s\t%s\n" % (p, "news" if p == "R0" else "mail", "Bn" if p == "R0" else "bn"))
+for p, b in files.items():
+    open(os.path.join(d, p + ".MSG"), "wb").write(b)
+PY
+    (cd "$dir/.pack" && zip -q -X "$dir/$name.REP" ./*) && rm -rf "$dir/.pack"
+}
+# The number of articles the news server has in a group.
+group_articles() {
+    /usr/bin/python3 - "$NNTP_PORT" "$1" <<'PY'
+import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+f = s.makefile("rwb")
+f.readline()
+f.write(b"GROUP " + sys.argv[2].encode() + b"\r\n"); f.flush()
+print(f.readline().split()[1].decode())
+PY
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 TEST(NewsrcTest, ReadsGroupsSubscriptionAndRanges) {
@@ -60,6 +61,29 @@ TEST(NewsrcTest, MissingNumbersStopAtTheLimitAndSkipReadRanges) {
     EXPECT_EQ(t.missing(top - 3, top, 10), (std::vector<uint64_t>{top - 3, top - 2}));
     t.add(0, top);
     EXPECT_EQ(t.text(), "0-18446744073709551615");
+}
+
+TEST(NewsrcTest, ASingleArticleIsReadAsFetched) {
+    struct Case {
+        const char* ranges;
+        std::vector<uint64_t> missing; // of 1 to 7
+    } cases[] = {
+        {"5", {1, 2, 3, 4, 6, 7}},
+        {"1-3,5", {4, 6, 7}},
+        {"1,3,5,7", {2, 4, 6}},
+        {"5,6-7", {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ranges);
+        Newsrc n = Newsrc::parse(std::string("g: ") + c.ranges + "\n");
+        const ArticleRanges& read = n.lines().at(0).read;
+        EXPECT_EQ(read.missing(1, 7, 100), c.missing);
+        EXPECT_TRUE(read.missing(5, 5, 100).empty()) << "article 5 itself";
+        for (uint64_t n = 1; n <= 7; ++n)
+            EXPECT_EQ(read.contains(n),
+                      std::find(c.missing.begin(), c.missing.end(), n) == c.missing.end())
+                << n;
+    }
 }
 
 TEST(NewsrcTest, LinesThatAreNoGroupLinesSurviveARewrite) {

@@ -52,6 +52,8 @@ TEST(TextLayoutTest, ClustersAndTheirWidths) {
         {"a mark without a letter", "\xCC\x81x", {"1:\xCC\x81", "1:x"}, 2},
         {"byte order mark", "\xEF\xBB\xBFok", {"0:\xEF\xBB\xBF", "1:o", "1:k"}, 2},
         {"ISO-8859-1 byte", "\xE9t\xE9", {"1:\xE9", "1:t", "1:\xE9"}, 3},
+        // C0 and C1 would only start overlong forms: bytes of their own, not '/' and DEL.
+        {"overlong lead bytes", "\xC0\xAF\xC1\xBF", {"1:\xC0", "1:\xAF", "1:\xC1", "1:\xBF"}, 4},
         {"control byte", "a\tb", {"1:a", "1:\t", "1:b"}, 3},
     };
     for (const Case& c : cases) {
@@ -105,6 +107,7 @@ TEST(TextLayoutTest, FoldingAsTheReaderSeesText) {
         bool same;
     } cases[] = {
         {"ASCII", "Kernel PANIC", "kernel panic", true},
+        {"every ASCII letter", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true},
         {"Latin", "ZO\xC3\x8B", "zo\xC3\xAB", true},
         {"Cyrillic", "\xD0\x9B\xD0\xBE\xD1\x80\xD0\xB5\xD0\xBC",
          "\xD0\xBB\xD0\xBE\xD1\x80\xD0\xB5\xD0\xBC", true},
