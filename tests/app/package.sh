@@ -42,8 +42,9 @@ version=$(dpkg-deb --field "$deb" Version)
 doc=$work/tree/usr/share/doc/kelvara
 gzip -dc "$doc/changelog.gz" | head -1 | grep -qF "kelvara ($version) " ||
     fail "the changelog's latest entry is not $version"
-sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/text"
-sed -n '/^Permission/,$p' "$doc/LICENSE" | cmp -s - "$work/text" ||
+# There each line is indented and an empty line is a lone dot.
+sed -n '/^Permission/,$p' "$doc/LICENSE" | sed 's/^$/./; s/^/ /' >"$work/text"
+sed -n '/^License: Expat$/,$p' "$doc/copyright" | tail -n +2 | cmp -s - "$work/text" ||
     fail "the copyright file does not hold the licence's text under License: Expat"
 [ "$failed" = 0 ] && echo PASS
 exit "$failed"
