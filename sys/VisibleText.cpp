@@ -1,5 +1,7 @@
 #include "sys/VisibleText.h"
 
+#include <cstdio>
+
 namespace {
 // The length of the well-formed UTF-8 character at the start of 'text' and its code point; 0
 // when the bytes there are not one.
@@ -86,6 +88,12 @@ std::string nameList(const std::vector<std::string>& names, size_t room) {
         list += (list.empty() ? "" : ", ") + clean;
         ++shown;
     }
-    if (shown < names.size()) list += " and " + std::to_string(names.size() - shown) + " more";
+    if (shown < names.size()) {
+        // One format string: a short literal appended is built from immediates in the code,
+        // where its cut-off pieces read as misspelt words.
+        char rest[40];
+        std::snprintf(rest, sizeof rest, " and %zu more", names.size() - shown);
+        list += rest;
+    }
     return list;
 }

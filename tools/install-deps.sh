@@ -1,11 +1,12 @@
 # Sourced by test.sh and start.sh: installs the Debian packages the build and the tests need
 # (clang-format and python3 check the code's layout, groff the manual page, dpkg-dev finds the
-# Debian package's library dependencies). kelvara-sync is built on libetpan and OpenSSL (with
-# Cyrus SASL's modules for SMTP AUTH); its tests run a private dovecot, INN and aiosmtpd.
+# Debian package's library dependencies, lintian checks the package). kelvara-sync is built on
+# libetpan and OpenSSL (with Cyrus SASL's modules for SMTP AUTH); its tests run a private dovecot,
+# INN and aiosmtpd.
 packages=(cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev libgmime-3.0-dev libutf8proc-dev clang clang-format libclang-rt-14-dev
           zip unzip tmux python3 groff-base dpkg-dev libetpan-dev libssl-dev openssl dovecot-imapd
-          inn2 libsasl2-modules python3-aiosmtpd)
+          inn2 libsasl2-modules python3-aiosmtpd lintian)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

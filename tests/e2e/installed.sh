@@ -14,8 +14,9 @@ home=$work/home
 mkdir -p "$home"
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "the install failed: $(tail -5 "$work/install.log")"
-for f in bin/kelvara bin/kelvaras share/kelvara/KELVARA.H16 share/man/man1/kelvara.1 \
-    share/man/man1/kelvaras.1 share/doc/kelvara/README.md; do
+for f in bin/kelvara bin/kelvaras share/kelvara/KELVARA.H16 share/man/man1/kelvara.1.gz \
+    share/man/man1/kelvaras.1.gz share/doc/kelvara/README.md share/doc/kelvara/LICENSE \
+    share/doc/kelvara/copyright share/doc/kelvara/changelog.gz; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ ! -e "$prefix/bin/KELVARA.H16" ] || fail "the help file lies beside the installed programs"
