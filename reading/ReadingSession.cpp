@@ -210,8 +210,8 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
             break;
         default:
             if (code == listOpen || pending(entry)) {
-                if (showMessage(dialog->title, area.msgPath, entry, index + 1, count,
-                                windowResult)) {
+                if (showMessage(dialog->title, area.msgPath, entry, index + 1, count, windowResult,
+                                area.mail)) {
                     entry.flags |= msgRead;
                 } else {
                     // The message stays unread: back to the list rather than offering it again.
