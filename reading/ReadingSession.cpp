@@ -252,6 +252,18 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
         messageBox("No newsgroups in packet", mfInformation | mfOKButton);
         return;
     }
+    bool anyMessage = false;
+    for (int i = 0; i < count && !anyMessage; ++i)
+        anyMessage = readable(areas, i);
+    if (!anyMessage) {
+        // Areas but not one message: nothing to choose, nothing to start over.
+        areaIndex = 0;
+        messageBox(readMode == 1   ? "No saved mail to read"
+                   : readMode == 2 ? "No reply mail to read"
+                                   : "The packet holds no messages",
+                   mfInformation | mfOKButton);
+        return;
+    }
     areaIndex = static_cast<int16_t>(std::clamp<int>(areaIndex, 0, count - 1));
     if (!TProgram::application || !TProgram::deskTop) return;
 
