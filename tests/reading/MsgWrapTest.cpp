@@ -187,3 +187,29 @@ TEST_F(MsgWrapTest, MarksSavingAndQuotingTakeTheMessagesOwnLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MsgWrapTest, AWordLongerThanAQuotedLineIsQuotedWhole) {
+    const std::string word = "https://example.org/" + std::string(580, 'x');
+    const std::string text = "Subject: link\nMIME-Version: 1.0\n"
+                             "Content-Type: text/plain; charset=utf-8\n"
+                             "Content-Transfer-Encoding: quoted-printable\n\n" +
+                             quotedPrintable(word);
+    writeFile(path, text);
+    TIndexEntry link = makeEntry(0, text.size());
+    TMsgLines lines(path, 50, 100, &link, "Newsgroup: test");
+    lines.decode = true;
+    ASSERT_GT(lines.load(), 0);
+    std::istringstream quoted(quotedText(lines, "", "JS> "));
+    std::string line, joined;
+    std::getline(quoted, line);
+    while (std::getline(quoted, line)) {
+        EXPECT_LE(line.size(), 256u);
+        ASSERT_EQ(line.substr(0, 4), "JS> ");
+        joined += line.substr(4);
+    }
+    EXPECT_EQ(joined, word);
+}
+
+} // namespace
