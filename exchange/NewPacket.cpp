@@ -9,6 +9,7 @@
 #include "programs/ChildFrame.h"
 #include "store/AreaList.h"
 #include "store/Indexer.h"
+#include "store/Marks.h"
 #include "store/PacketState.h"
 #include "store/SetupRecord.h"
 #include "sys/CaseFile.h"
@@ -177,6 +178,9 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
         return refuse("Unable to unpack " + packet + "\nunzip did not unpack " +
                       nameList(missing, 120) + "; the previous packet is kept");
 
+    // The new packet is sound: the one being read may now make way, when the user wants it to.
+    if (!replacePacket(work)) return 1;
+
     std::string archive = replyArchivePath(packet, dirs.upload);
     if (::access(archive.c_str(), F_OK) == 0) {
         TRect r(0, 0, 42, 10);
@@ -224,8 +228,19 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
     }
     if (window) window->close();
     result = 0;
+    bool anyMessage = false;
+    for (ccIndex i = 0; indexed && i < areaList->getCount(); ++i)
+        anyMessage = anyMessage || areaReadable(*areaList->entry(i));
     if (!indexed) {
         result = 1;
+    } else if (!anyMessage) {
+        // Nothing to read: no success to call, and no reading to offer.
+        result = 1;
+        if (messageBoxRect(wideBox(9), packet + "\nholds no messages. Delete packet file?",
+                           mfConfirmation | mfYesButton | mfNoButton) == cmYes &&
+            ::unlink(packet.c_str()) != 0)
+            messageBox(mfError | mfOKButton, "Couldn't remove %s\n%s", packet.c_str(),
+                       systemErrorText(errno).c_str());
     } else if (corrupt) {
         // The areas before the damage can be read, but the packet is kept for getting the mail
         // again, and nothing calls the unpacking a success.
@@ -239,6 +254,16 @@ int unpackAndIndex(TApplication& app, const std::string& packet, const Directori
     return result;
 }
 } // namespace
+
+bool replacePacket(const std::string& workDir) {
+    TPacketState current;
+    if (!loadPacketState(workDir, current)) return true;
+    const long unread = unreadMessages(*areaList, packetBookmarkPath(current.packetName, workDir));
+    freeAreaList();
+    return unread == 0 || messageBox(mfConfirmation | mfYesButton | mfNoButton | mfNoDefault,
+                                     "%ld %s not read yet. Replace the packet?", unread,
+                                     unread == 1 ? "message" : "messages") == cmYes;
+}
 
 void removePacketFiles(const TAreaCollection& areas, const std::string& bookmark,
                        const std::string& workDir) {

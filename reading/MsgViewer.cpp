@@ -26,13 +26,14 @@ TMsgViewer::TMsgViewer(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar*
     growMode = gfGrowHiX | gfGrowHiY;
     lines = std::make_unique<TMsgLines>(msgPath, 50, 100, entry, title);
     lines->decode = showDecoded;
-    lines->wrapWidth = size.x;
     int longest = lines->load();
     if (longest > 0) {
-        setLimit(longest, lines->getCount());
+        longest_ = longest;
+        layoutRows();
+        setLimit(wrapping() ? size.x : longest_, rowCount());
         setBarParams();
         // The window opens on the body; the header lies above.
-        if (vScrollBar) vScrollBar->setValue(lines->bodyStart);
+        if (vScrollBar) vScrollBar->setValue(rowOfLine(lines->bodyStart));
         scrollDraw();
         return;
     }
@@ -59,6 +60,52 @@ int TMsgViewer::lineCount() const {
     return lines ? lines->getCount() : 0;
 }
 
+bool TMsgViewer::wrapping() const {
+    return lines && lines->decoded;
+}
+
+int TMsgViewer::rowCount() const {
+    return wrapping() ? static_cast<int>(rows_.size()) : lineCount();
+}
+
+int TMsgViewer::lineOfRow(int row) const {
+    if (!wrapping()) return row;
+    if (row >= 0 && row < static_cast<int>(rows_.size())) return rows_[row].line;
+    return lineCount() + row - static_cast<int>(rows_.size());
+}
+
+int TMsgViewer::rowOfLine(int line) const {
+    if (!wrapping()) return line;
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), line,
+                               [](const Row& r, int l) { return r.line < l; });
+    return static_cast<int>(it - rows_.begin());
+}
+
+void TMsgViewer::layoutRows() {
+    rows_.clear();
+    if (!wrapping()) return;
+    rows_.reserve(static_cast<size_t>(lineCount()));
+    for (int i = 0; i < lineCount(); ++i) {
+        std::string line = lines->line(i);
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        for (const WrapRow& part : wrapLine(line, size.x))
+            rows_.push_back({i, part});
+    }
+}
+
+std::string TMsgViewer::rowText(int row) const {
+    std::string text;
+    if (!wrapping()) {
+        text = lines->line(row);
+    } else {
+        const Row& r = rows_[static_cast<size_t>(row)];
+        const std::string& line = lines->line(r.line);
+        text = line.substr(0, r.part.prefix) + line.substr(r.part.start, r.part.length);
+    }
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
 bool TMsgViewer::switchView() {
     return lines && lines->mime && reload(!lines->decoded);
 }
@@ -66,23 +113,24 @@ bool TMsgViewer::switchView() {
 bool TMsgViewer::reload(bool decode) {
     auto other = std::make_unique<TMsgLines>(lines->path, 50, 100, lines->entry, lines->title);
     other->decode = decode;
-    other->wrapWidth = size.x;
     int longest = other->load();
     if (longest <= 0) return false;
     showDecoded = other->decoded;
     lines = std::move(other);
+    longest_ = longest;
+    layoutRows();
     clearMarks();
-    setLimit(longest, lines->getCount());
+    setLimit(wrapping() ? size.x : longest_, rowCount());
     setBarParams();
     if (hScrollBar) hScrollBar->setValue(0);
-    if (vScrollBar) vScrollBar->setValue(lines->bodyStart);
+    if (vScrollBar) vScrollBar->setValue(rowOfLine(lines->bodyStart));
     drawView();
     return true;
 }
 
 void TMsgViewer::setBarParams() {
     if (vScrollBar)
-        vScrollBar->setParams(vScrollBar->value, 0, std::max(0, lineCount() - 1),
+        vScrollBar->setParams(vScrollBar->value, 0, std::max(0, rowCount() - 1),
                               std::max(1, size.y - 1), 1);
     if (hScrollBar)
         hScrollBar->setParams(hScrollBar->value, 0, std::max(0, limit.x - size.x),
@@ -91,14 +139,25 @@ void TMsgViewer::setBarParams() {
 
 void TMsgViewer::changeBounds(const TRect& bounds) {
     const int oldWidth = size.x;
-    setBounds(bounds);
-    // Flowed text is wrapped to the window anew.
-    if (lines && lines->flowed && lines->decoded && size.x != oldWidth) {
-        ++drawLock;
-        reload(true);
-        --drawLock;
+    // The text at the top row stays at the top when the lines are wrapped anew.
+    int topLine = 0;
+    size_t topByte = 0;
+    if (wrapping() && delta.y < rowCount()) {
+        topLine = rows_[static_cast<size_t>(delta.y)].line;
+        topByte = rows_[static_cast<size_t>(delta.y)].part.start;
     }
+    setBounds(bounds);
     ++drawLock;
+    if (wrapping() && size.x != oldWidth) {
+        layoutRows();
+        setLimit(size.x, rowCount());
+        setBarParams();
+        int row = rowOfLine(topLine);
+        while (row + 1 < rowCount() && rows_[static_cast<size_t>(row) + 1].line == topLine &&
+               rows_[static_cast<size_t>(row) + 1].part.start <= topByte)
+            ++row;
+        if (vScrollBar) vScrollBar->setValue(row);
+    }
     setBarParams();
     --drawLock;
     drawFlag = false;
@@ -130,18 +189,19 @@ void TMsgViewer::draw() {
     const uint8_t quotedColor = static_cast<uint8_t>(getColor(2));
     const uint8_t highColor = static_cast<uint8_t>(getColor(3));
     const int count = lineCount();
+    const int rows = rowCount();
     bool signature = false;
     TDrawBuffer b;
     for (int y = 0; y < size.y; ++y) {
-        int i = delta.y + y;
+        const int row = delta.y + y;
+        const int i = lineOfRow(row);
         bool high = isHighlighted(i);
         uint8_t color = high ? highColor : textColor;
         b.moveChar(0, ' ', color, size.x);
-        if (i < count) {
+        if (row < rows) {
             const std::string& line = lines->line(i);
-            if (delta.x == 0 || textWidth(line) >= delta.x) {
-                std::string shown = line;
-                std::replace(shown.begin(), shown.end(), '\t', ' ');
+            const std::string shown = rowText(row);
+            if (delta.x == 0 || textWidth(shown) >= delta.x) {
                 // The signature begins at a "--" line among the last nine; from there on nothing
                 // counts as quoted.
                 if (line.starts_with("--") && i > count - 10) signature = true;
@@ -179,7 +239,7 @@ void TMsgViewer::handleEvent(TEvent& event) {
     if (event.what == evKeyDown) {
         char c = static_cast<char>(event.keyDown.charScan.charCode);
         if (c == ' ') {
-            if (delta.y + size.y < lineCount()) {
+            if (delta.y + size.y < rowCount()) {
                 if (vScrollBar) vScrollBar->setValue(vScrollBar->value + size.y - 1);
             } else {
                 TEvent enter = TEvent::key(kbEnter);
@@ -190,20 +250,20 @@ void TMsgViewer::handleEvent(TEvent& event) {
         }
         if (event.keyDown.keyCode == kbHome) {
             // The key goes on, so that the horizontal bar returns to column 0 too.
-            if (vScrollBar) vScrollBar->setValue(lines ? lines->bodyStart : 0);
+            if (vScrollBar) vScrollBar->setValue(lines ? rowOfLine(lines->bodyStart) : 0);
         } else if (c == 't' || c == 'T') {
-            markLine(delta.y);
+            markLine(lineOfRow(delta.y));
             clearEvent(event);
         } else if (c == 'b' || c == 'B') {
-            markLine(delta.y + size.y - 1);
+            markLine(lineOfRow(delta.y + size.y - 1));
             clearEvent(event);
         }
     } else if (event.what == evCommand) {
         if (event.message.command == cmMarkTop) {
-            markLine(delta.y);
+            markLine(lineOfRow(delta.y));
             clearEvent(event);
         } else if (event.message.command == cmMarkBottom) {
-            markLine(delta.y + size.y - 1);
+            markLine(lineOfRow(delta.y + size.y - 1));
             clearEvent(event);
         }
     }

@@ -1,11 +1,15 @@
 // TMsgViewer: the scrolling text of the message window, coloured line by line (quoted lines,
 // the signature, the marked block and the search hit), with paging by Space and block marking.
+// The decoded view of a MIME message shows each line wrapped to the window's width; marks and
+// the search hit still belong to the message's lines, which every row of a line shows.
 #pragma once
 
+#include "sys/TextWrap.h"
 #include "ui/Scroller.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TMsgLines;
 struct TIndexEntry;
@@ -30,6 +34,14 @@ class TMsgViewer : public TScroller {
     void markLine(int line);
     void clearMarks() { markTop = markBottom = 0; }
     int lineCount() const;
+    // The rows the text takes on the screen: one per line, or more for a wrapped line.
+    int rowCount() const;
+    // The line a row shows (a row past the end: the lines that would follow the last one).
+    int lineOfRow(int row) const;
+    // The first row of a line.
+    int rowOfLine(int line) const;
+    // Whether lines are wrapped to the width (the decoded view).
+    bool wrapping() const;
     // Shows a MIME message the other way (decoded or as stored), from its body's first line;
     // the marks are cleared. False when the message is not MIME or could not be read again.
     bool switchView();
@@ -50,4 +62,15 @@ class TMsgViewer : public TScroller {
     // The scroll bars' ranges: every line can be scrolled up to the top row.
     void setBarParams();
     bool isHighlighted(int line) const;
+    // Breaks the lines into rows for the present width (nothing to do while not wrapping).
+    void layoutRows();
+    // What a row shows, tabs as blanks.
+    std::string rowText(int row) const;
+
+    struct Row {
+        int line;
+        WrapRow part;
+    };
+    std::vector<Row> rows_; // while wrapping
+    int longest_ = 0; // the longest line's length: the width to scroll over while not wrapping
 };

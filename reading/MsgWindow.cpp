@@ -175,7 +175,7 @@ void TMsgWindow::handleEvent(TEvent& event) {
         select();
     } else if (key.is(cmReply, 'R')) {
         clearEvent(event);
-        if (viewer->lines) replyToMessage(*viewer->lines);
+        if (viewer->lines) replyToMessage(*viewer->lines, mailArea);
     } else if (key.command == cmPrevMsg || key.c == '-') {
         if (result) *result = msgResultPrevious;
         closeWindow(event);
@@ -203,11 +203,12 @@ void TMsgWindow::handleEvent(TEvent& event) {
 }
 
 bool showMessage(const std::string& title, const std::string& msgPath, TIndexEntry& entry,
-                 int number, int count, int& result) {
+                 int number, int count, int& result, bool mailArea) {
     if (!TProgram::application || !TProgram::deskTop) return false;
     auto* window = static_cast<TMsgWindow*>(TProgram::application->validView(
         new TMsgWindow(title, msgPath, &entry, number, count, &result)));
     if (!window) return false;
+    window->mailArea = mailArea;
     window->helpCtx = hcMsgWindow;
     TProgram::deskTop->execView(window);
     destroy(window);

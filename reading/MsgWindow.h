@@ -39,6 +39,7 @@ class TMsgWindow : public TWindow {
     std::string dateLine;
     THeaderText* dateView = nullptr;
     TMsgViewer* viewer;
+    bool mailArea = false;           // read in an area of mail: a reply is preset to Mail
     THeaderText* viewNote = nullptr; // says how a MIME message is shown; none for other messages
 
   private:
@@ -61,5 +62,6 @@ class TMsgWindow : public TWindow {
 // Shows one message: builds its window, lets the application check it (a message that cannot
 // be shown is refused), runs it modally on the desktop and destroys it. True when it was shown;
 // 'result' then tells how it was left. Marking the message read is left to the caller.
+// 'mailArea': the message is read in an area of mail.
 bool showMessage(const std::string& title, const std::string& msgPath, TIndexEntry& entry,
-                 int number, int count, int& result);
+                 int number, int count, int& result, bool mailArea = false);

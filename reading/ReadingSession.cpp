@@ -210,8 +210,8 @@ TAreaResult readArea(int areaIndex, int16_t& msgIndex, TAreaCollection& areas, T
             break;
         default:
             if (code == listOpen || pending(entry)) {
-                if (showMessage(dialog->title, area.msgPath, entry, index + 1, count,
-                                windowResult)) {
+                if (showMessage(dialog->title, area.msgPath, entry, index + 1, count, windowResult,
+                                area.mail)) {
                     entry.flags |= msgRead;
                 } else {
                     // The message stays unread: back to the list rather than offering it again.
@@ -250,6 +250,18 @@ void runReadingSession(TReadingPosition position, TAreaCollection& areas) {
     if (count == 0) {
         areaIndex = 0;
         messageBox("No newsgroups in packet", mfInformation | mfOKButton);
+        return;
+    }
+    bool anyMessage = false;
+    for (int i = 0; i < count && !anyMessage; ++i)
+        anyMessage = readable(areas, i);
+    if (!anyMessage) {
+        // Areas but not one message: nothing to choose, nothing to start over.
+        areaIndex = 0;
+        messageBox(readMode == 1   ? "No saved mail to read"
+                   : readMode == 2 ? "No reply mail to read"
+                                   : "The packet holds no messages",
+                   mfInformation | mfOKButton);
         return;
     }
     areaIndex = static_cast<int16_t>(std::clamp<int>(areaIndex, 0, count - 1));

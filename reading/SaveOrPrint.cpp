@@ -208,8 +208,10 @@ bool saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset,
     TPrinterOutput printer;
     TTextOutput& out = print ? static_cast<TTextOutput&>(printer) : file;
     bool opened = false;
+    bool told = false; // the user already knows why nothing was printed
     if (print) {
-        opened = printerReady() && printer.open();
+        told = !printerReady();
+        opened = !told && printer.open();
     } else {
         struct stat st {};
         if (::stat(name.c_str(), &st) == 0) stripCtrlZ(name);
@@ -244,7 +246,7 @@ bool saveOrPrint(TMsgViewer& viewer, const std::string& msgPath, int64_t offset,
     } else {
         error = out.error();
     }
-    if (!ok)
+    if (!ok && !told)
         messageBox(mfError | mfOKButton, "Unable to save to %s\n%s", name.c_str(), error.c_str());
     closeStatusWindow(status, since);
     return finish(ok);

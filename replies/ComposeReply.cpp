@@ -42,7 +42,7 @@ int runHeaderDialog(TApplication& app, TDialog* dialog, void* record) {
 // The header dialog and the entry. 1 stored, 0 dropped by the user, -1 not stored otherwise.
 int askAndStore(TApplication& app, const std::string& newsgroups, const std::string& tempPath,
                 const std::string& subject, const std::string& references, const std::string& to,
-                int kind, long lines) {
+                int kind, long lines, const std::string& inReplyTo) {
     if (kind == 0) {
         NewsReplyRecord record{};
         setField(record.newsgroups, newsgroups);
@@ -56,7 +56,7 @@ int askAndStore(TApplication& app, const std::string& newsgroups, const std::str
     setField(record.subject, subject);
     const int shown = runHeaderDialog(app, makeMailHeaderDialog(addressPickList), &record);
     if (shown != 1) return shown;
-    return storeMailReply(record, tempPath, lines) ? 1 : -1;
+    return storeMailReply(record, tempPath, lines, inReplyTo, references) ? 1 : -1;
 }
 
 TApplication* application() {
@@ -67,12 +67,12 @@ TApplication* application() {
 
 void composeAndStore(TApplication& app, const std::string& newsgroups, const std::string& tempPath,
                      const std::string& subject, const std::string& references,
-                     const std::string& to, int kind) {
+                     const std::string& to, int kind, const std::string& inReplyTo) {
     EditedText text;
     // An empty file is what the user found and left: nothing was written.
     if (runEditor(app, tempPath) && loadEditedText(tempPath, text) && !text.text.empty()) {
-        if (askAndStore(app, newsgroups, tempPath, subject, references, to, kind, text.lines) ==
-            -1) {
+        if (askAndStore(app, newsgroups, tempPath, subject, references, to, kind, text.lines,
+                        inReplyTo) == -1) {
             messageBox(mfInformation | mfOKButton,
                        "The message was not stored\nYour text is kept in\n%s", tempPath.c_str());
             return;
@@ -98,13 +98,13 @@ void enterNewMessage(const TAreaEntry& area) {
     if (TApplication* app = application()) newNewsMessage(*app, area.title);
 }
 
-void replyToMessage(TMsgLines& message) {
+void replyToMessage(TMsgLines& message, bool mailArea) {
     TApplication* app = application();
     if (!app || !TProgram::deskTop) return;
 
     auto* options = static_cast<TDialog*>(app->validView(makeReplyOptionsDialog()));
     if (!options) return;
-    uint8_t kindData[2] = {0, 0};
+    uint8_t kindData[2] = {static_cast<uint8_t>(mailArea ? 1 : 0), 0};
     options->setData(kindData);
     const uint16_t code = TProgram::deskTop->execView(options);
     if (code != cmCancel) options->getData(kindData);
@@ -114,15 +114,17 @@ void replyToMessage(TMsgLines& message) {
     const bool quote = code == cmYes;
 
     const AnsweredHeaders headers = answeredHeaders(message);
-    std::string to, newsgroups, references;
+    std::string to, newsgroups, inReplyTo;
+    // Mail and news alike carry the chain, so that the answer stays in its thread.
+    const std::string references = replyReferences(message.references, headers.messageId);
     if (kind == 1) {
         to = headers.replyTo.empty() ? message.fromText : cutText(headers.replyTo, 80);
+        inReplyTo = headers.messageId;
     } else {
         newsgroups = headers.followupTo.empty() ? headers.newsgroups : headers.followupTo;
         // Mail delivered into a news area names no newsgroup: the area it is read in is the
         // one the user answers in.
         if (newsgroups.empty()) newsgroups = cutText(areaOfTitle(message.title), 255);
-        references = replyReferences(message.references, headers.messageId);
     }
 
     std::string tempPath;
@@ -150,5 +152,5 @@ void replyToMessage(TMsgLines& message) {
     }
 
     const std::string subject = replySubject(message.entry ? message.entry->subject : "");
-    composeAndStore(*app, newsgroups, tempPath, subject, references, to, kind);
+    composeAndStore(*app, newsgroups, tempPath, subject, references, to, kind, inReplyTo);
 }

@@ -243,10 +243,13 @@ std::string newsHeader(const NewsReplyRecord& record, std::string_view reference
     return out;
 }
 
-std::string mailHeader(const MailReplyRecord& record) {
+std::string mailHeader(const MailReplyRecord& record, std::string_view inReplyTo,
+                       std::string_view references) {
     std::string out;
     appendHeader(out, "To: ", encodeAddressText(fieldText(record.to)), true);
     appendHeader(out, "Subject: ", encodeHeaderText(fieldText(record.subject)), true);
+    appendHeader(out, "In-Reply-To: ", inReplyTo, false);
+    appendHeader(out, "References: ", references, false);
     appendHeader(out, "Keywords: ", encodeHeaderText(fieldText(record.keywords)), false);
     appendHeader(out, "Summary: ", encodeHeaderText(fieldText(record.summary)), false);
     appendHeader(out, "Reply-To: ", encodeAddressText(fieldText(record.replyTo)), false);
@@ -320,10 +323,11 @@ bool storeNewsReply(const NewsReplyRecord& record, const std::string& textPath, 
     return finishReplyEntry(entry, textPath, lineCount);
 }
 
-bool storeMailReply(const MailReplyRecord& record, const std::string& textPath, long lineCount) {
+bool storeMailReply(const MailReplyRecord& record, const std::string& textPath, long lineCount,
+                    std::string_view inReplyTo, std::string_view references) {
     ReplyEntry entry;
     if (!openReplyFile("R1", 1, entry)) return false;
-    entry.message = mailHeader(record);
-    entry.eightBit = recordHasEightBit(record);
+    entry.message = mailHeader(record, inReplyTo, references);
+    entry.eightBit = recordHasEightBit(record) || hasEightBit(inReplyTo) || hasEightBit(references);
     return finishReplyEntry(entry, textPath, lineCount);
 }

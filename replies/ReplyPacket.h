@@ -48,12 +48,16 @@ int64_t wholeEntriesEnd(int fd);
 // The header lines of a news or mail entry, up to and not including "Lines:"; text and address
 // fields with bytes above 127 as encoded words.
 std::string newsHeader(const NewsReplyRecord& record, std::string_view references);
-std::string mailHeader(const MailReplyRecord& record);
+// A mail reply also names the message it answers: In-Reply-To (its Message-ID) and References
+// (its chain ending in that ID), each left out when empty.
+std::string mailHeader(const MailReplyRecord& record, std::string_view inReplyTo = {},
+                       std::string_view references = {});
 
 // Appends a news or mail message to R0.MSG or R1.MSG. True when it was stored.
 bool storeNewsReply(const NewsReplyRecord& record, const std::string& textPath, long lineCount,
                     std::string_view references);
-bool storeMailReply(const MailReplyRecord& record, const std::string& textPath, long lineCount);
+bool storeMailReply(const MailReplyRecord& record, const std::string& textPath, long lineCount,
+                    std::string_view inReplyTo = {}, std::string_view references = {});
 
 // The edited text as it goes into an entry: a final Ctrl-Z dropped, CR LF turned into LF.
 struct EditedText {

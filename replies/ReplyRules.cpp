@@ -174,11 +174,30 @@ std::string quotedText(const TMsgLines& message, std::string_view headerLine,
     out.push_back('\n');
     for (ccIndex i = message.bodyStart; i < message.getCount(); ++i) {
         const std::string& line = message.line(i);
-        if (line.find_first_not_of(" \t\r\x1a") == std::string::npos)
+        if (line.find_first_not_of(" \t\r\x1a") == std::string::npos) {
             out += line;
-        else
-            out += cutText(std::string(prefix) + line, 256);
-        out.push_back('\n');
+            out.push_back('\n');
+            continue;
+        }
+        // A decoded line may be longer than a stored one ever is: it is quoted in lines that
+        // keep within the limit whole, each broken after a blank where one lies in its second
+        // half.
+        const size_t room = line.size() <= TMsgLines::pieceSize || prefix.size() >= 128
+                                ? TMsgLines::pieceSize
+                                : 256 - prefix.size();
+        std::string_view rest = line;
+        do {
+            std::string piece = cutText(rest, room);
+            if (piece.empty()) piece.push_back(rest.front());
+            if (piece.size() < rest.size()) {
+                const size_t blank = piece.rfind(' ');
+                if (blank != std::string::npos && blank >= piece.size() / 2)
+                    piece.resize(blank + 1);
+            }
+            rest.remove_prefix(piece.size());
+            out += cutText(std::string(prefix) + piece, 256);
+            out.push_back('\n');
+        } while (!rest.empty());
     }
     return out;
 }

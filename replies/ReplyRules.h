@@ -50,6 +50,7 @@ std::string expandQuoteFormat(std::string_view format, const TMsgLines& message,
 
 // The reply file's text when quoting: the quote header line, then every line of the body with
 // the prefix, cut to 256 bytes; a line of only blanks, tabs, CRs and Ctrl-Zs is written as it
-// stands. Every line ends in a line feed.
+// stands. A line longer than 255 bytes (a decoded one) is quoted as several, broken after a
+// blank where it can be. Every line ends in a line feed.
 std::string quotedText(const TMsgLines& message, std::string_view headerLine,
                        std::string_view prefix);

@@ -31,6 +31,11 @@ void TIndexCollection::freeItem(void* item) {
     delete static_cast<TIndexEntry*>(item);
 }
 
+bool kindIsMail(std::string_view kind) {
+    if (kind.size() >= 3 && (kind[2] == 'm' || kind[2] == 'n')) return kind[2] == 'm';
+    return !kind.empty() && (kind[0] == 'm' || kind[0] == 'M' || kind[0] == 'b');
+}
+
 std::string areaTitle(long count, std::string_view name) {
     char head[32];
     std::snprintf(head, sizeof head, "%5ld ", count);

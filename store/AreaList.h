@@ -65,7 +65,13 @@ struct TAreaEntry {
     std::string title;   // "%5d %s": the message count and the area name
     std::string msgPath; // the message file
     std::string idxPath; // the index file; empty when the area yielded no messages
+    bool mail = false;   // its messages are mail, as the area list's kind says (else news)
 };
+
+// Whether an area list's kind field (the text after the second tab) names an area of mail: its
+// third letter says so ('m' mail, 'n' news); without one, the message format does (mbox, MMDF and
+// binary mail are mail; rnews and binary news are news).
+bool kindIsMail(std::string_view kind);
 
 // The title of an area: the count right-aligned in five columns, a blank, the name.
 std::string areaTitle(long count, std::string_view name);

@@ -236,7 +236,8 @@ bool changeDir(const std::string& path) {
 
 bool printerReady() {
     while (findInPath("lpr").empty())
-        if (!storeReporter().report(ReportKind::retry, "Printer error, verify printer online"))
+        if (!storeReporter().report(ReportKind::retry,
+                                    "Printer error: lpr, the print spooler, was not found on PATH"))
             return false;
     return true;
 }

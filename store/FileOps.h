@@ -40,6 +40,7 @@ bool closeWritten(std::FILE* file, const std::string& path, bool ok, int err);
 // Makes 'path' the current directory; false when that failed.
 bool changeDir(const std::string& path);
 
-// Whether the print spooler (lpr on PATH) is there; while it is not, asks "Printer error, verify
-// printer online" with OK (try again) and Cancel. False when the user gave up.
+// Whether the print spooler (lpr on PATH) is there; while it is not, says so ("Printer error: lpr,
+// the print spooler, was not found on PATH") with OK (try again) and Cancel. False when the
+// user gave up.
 bool printerReady();

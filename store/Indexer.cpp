@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 constexpr size_t areasLinePiece = 255; // an area list line is seen through a 256-byte buffer
@@ -180,6 +181,33 @@ long indexArea(const std::string& msgPath, const std::string& idxPath, char kind
     return indexFoundArea(findFileNoCase(msgPath), findFileNoCase(idxPath), kind, inPlace);
 }
 
+void readAreaKinds(TAreaCollection& areas, const std::string& dir, const std::string& listName) {
+    auto upper = [](std::string_view s) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    };
+    TFileScanner list;
+    if (!list.open(findFileNoCase(fileInDir(listName, dir)))) return;
+    std::unordered_map<std::string, bool> mailFiles;
+    char line[areasLinePiece + 1];
+    while (size_t n = list.getLine(line, areasLinePiece)) {
+        if (n == areasLinePiece && line[n - 1] != '\n') list.skipLine();
+        std::optional<AreasLine> fields = splitAreasLine(std::string_view(line, n));
+        if (!fields) break;
+        mailFiles[upper(std::string(fields->prefix) + ".msg")] = kindIsMail(fields->kind);
+    }
+    for (ccIndex i = 0; i < areas.getCount(); ++i) {
+        TAreaEntry* area = areas.entry(i);
+        const size_t slash = area->msgPath.rfind('/');
+        const std::string name =
+            slash == std::string::npos ? area->msgPath : area->msgPath.substr(slash + 1);
+        auto it = mailFiles.find(upper(name));
+        if (it != mailFiles.end()) area->mail = it->second;
+    }
+}
+
 int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const std::string& dir,
                 const std::string& listName, const IndexOptions& options) {
     // Every name of the list is looked up in one reading of the directory.
@@ -236,6 +264,7 @@ int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const s
                 storeSpinnerTick();
             }
             auto* area = new TAreaEntry(areaTitle(count, fields->name), msgPath, idxPath);
+            area->mail = kindIsMail(fields->kind);
             if (areas.insert(area) < 0) delete area;
         }
     }

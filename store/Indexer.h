@@ -35,6 +35,12 @@ struct IndexOptions {
 int indexPacket(TAreaCollection& areas, const std::string& bookmarkPath, const std::string& dir,
                 const std::string& listName, const IndexOptions& options = {});
 
+// Sets the kind (mail or news) of every area of 'areas' from the list file 'listName' in 'dir',
+// matching the areas by their message file's name (any letter case): the areas of a packet
+// loaded from the packet state, which keeps no kinds. Areas the list does not name, and all of
+// them when it cannot be read, are left as they are.
+void readAreaKinds(TAreaCollection& areas, const std::string& dir, const std::string& listName);
+
 // Indexes one message file. The number of messages (1 or more) with the index file written; 0
 // when the message file cannot be opened or holds no message (no index file is written then);
 // -1 when the index file cannot be created or written (reported). 'inPlace' maps the file

@@ -5,10 +5,31 @@
 #include "store/MsgList.h"
 #include "store/StoreReporter.h"
 #include "sys/CaseFile.h"
+#include "sys/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+long unreadMessages(const TAreaCollection& areas, const std::string& bookmarkPath) {
+    std::string marks;
+    if (!readWholeFile(findFileNoCase(bookmarkPath), marks)) marks.clear();
+    long unread = 0;
+    int64_t at = runOffset(areas, 0);
+    for (ccIndex i = 0; i < areas.getCount(); ++i) {
+        const TAreaEntry& area = *areas.entry(i);
+        const long run = areaRunLength(area);
+        if (areaReadable(area)) {
+            for (long n = 0; n < run; ++n) {
+                const size_t byte = static_cast<size_t>(at + n);
+                const auto mark = byte < marks.size() ? static_cast<uint8_t>(marks[byte]) : 0;
+                if (!(mark & (msgRead | msgKilled))) ++unread;
+            }
+        }
+        at += run;
+    }
+    return unread;
+}
 
 bool writeMarks(const std::string& bookmarkPath, TMsgCollection& list, int64_t runOffset) {
     const ccIndex count = list.getCount();

@@ -24,6 +24,10 @@ bool writeMarks(const std::string& bookmarkPath, TMsgCollection& list, int64_t r
 bool markArea(const TAreaCollection& areas, ccIndex area, bool read,
               const std::string& bookmarkPath);
 
+// The messages of the areas that are neither read nor killed, by the marks of the bookmark file:
+// a message whose byte is missing (no file, or a file cut short) counts as not read.
+long unreadMessages(const TAreaCollection& areas, const std::string& bookmarkPath);
+
 // The area list window's Mark Read / Mark Unread: asks "Set all messages in %s to read?" or
 // "Mark all messages in %s as un-read?" and marks the area when the answer is Yes. True when it
 // was marked.

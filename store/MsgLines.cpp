@@ -177,21 +177,14 @@ size_t TMsgLines::decodeBody(std::FILE* f, size_t longest, int64_t bodyPos) {
     }
 
     for (std::string& line : body.lines) {
-        // Each decoded line is let go once its pieces are made, so that the body is not held
-        // twice over.
-        const std::string decodedLine = std::move(line);
-        std::string_view text = decodedLine;
-        // Long lines are held in pieces, as stored ones are, but never cut inside a character.
-        do {
-            if (lowMemory()) return longest;
-            std::string piece = cutText(text, pieceSize);
-            if (piece.empty() && !text.empty()) piece.push_back(text.front());
-            if (hitLine == 0 && !hitText.empty() && piece.find(hitText) != std::string::npos)
-                hitLine = count;
-            longest = std::max(longest, piece.size());
-            text.remove_prefix(piece.size());
-            insert(new std::string(std::move(piece)));
-        } while (!text.empty());
+        // A decoded line is held whole, however long: the viewer wraps it to the window, and
+        // saving and quoting take it as the writer wrote it. Each is moved out of the body, so
+        // that the body is not held twice over.
+        if (lowMemory()) return longest;
+        if (hitLine == 0 && !hitText.empty() && line.find(hitText) != std::string::npos)
+            hitLine = count;
+        longest = std::max(longest, line.size());
+        insert(new std::string(std::move(line)));
     }
     decoded = true;
     return longest;

@@ -13,7 +13,8 @@ struct TIndexEntry;
 
 class TMsgLines : public TCollection {
   public:
-    // A line longer than this is held as several lines.
+    // A stored line longer than this is held as several lines (a decoded body's lines are held
+    // whole).
     static constexpr size_t pieceSize = 255;
     // The most of the From value kept in fromText.
     static constexpr size_t fromSize = 58;
@@ -44,9 +45,10 @@ class TMsgLines : public TCollection {
     std::string references; // the header's (last) References value
     // Set before load: a MIME message's body is shown decoded (MimeBody) rather than as stored.
     bool decode = false;
-    // Set before load: the width flowed text is wrapped to in the decoded view (0: not wrapped).
+    // Set before load: the width flowed text is wrapped to in the decoded view (0: each
+    // paragraph one line, for the viewer to wrap).
     int wrapWidth = 0;
-    bool flowed = false;  // after load: the decoded body holds flowed text, wrapped to wrapWidth
+    bool flowed = false;  // after load: the decoded body holds flowed text
     bool mime = false;    // after load: the header has MIME fields
     bool decoded = false; // after load: the lines from bodyStart on are the decoded body
 

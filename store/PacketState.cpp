@@ -119,6 +119,8 @@ bool loadPacketState(const std::string& workDir, TPacketState& state) {
     freeAreaList();
     areaList = new TAreaCollection(30, 100);
     const bool read = readPacketState(bytes, path, state, *areaList);
+    // The state keeps no kinds; the packet's own area list in the work directory has them.
+    if (read) readAreaKinds(*areaList, workDir, "AREAS");
     // Callers destroy the list only after a successful load, so a failed one keeps none.
     if (!read) freeAreaList();
     return read;

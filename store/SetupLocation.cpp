@@ -1,5 +1,7 @@
 #include "store/SetupLocation.h"
 
+#include "sys/FindProgram.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +78,13 @@ SetupPlaces placesFromEnvironment(std::string option) {
     places.dataHome = baseDirectory("XDG_DATA_HOME", ".local/share/");
     places.editorSetting = environment("VISUAL");
     if (places.editorSetting.empty()) places.editorSetting = environment("EDITOR");
+    if (places.editorSetting.empty()) places.editorSetting = editorOfSystem(environment("PATH"));
     return places;
+}
+
+std::string editorOfSystem(const std::string& pathList) {
+    std::string name = "editor";
+    return findProgram(name, pathList, false) == programToLoad ? "editor" : "vi";
 }
 
 std::string chooseSetupFile(const SetupPlaces& places) {

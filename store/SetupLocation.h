@@ -15,8 +15,12 @@ struct SetupPlaces {
     std::string programDir;    // the running program's directory
     std::string configHome;    // the user's configuration directory ($XDG_CONFIG_HOME)
     std::string dataHome;      // the user's data directory ($XDG_DATA_HOME)
-    std::string editorSetting; // $VISUAL, else $EDITOR
+    std::string editorSetting; // $VISUAL, else $EDITOR, else editorOfSystem
 };
+
+// The editor when the environment names none: "editor" (Debian's choice of the system's editor)
+// when a program of that name is in 'pathList', else "vi".
+std::string editorOfSystem(const std::string& pathList);
 
 // The places of this process: its environment (an XDG variable that is unset, empty or not an
 // absolute path stands for its default under $HOME) and its program directory.

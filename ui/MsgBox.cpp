@@ -48,11 +48,15 @@ uint16_t messageBoxRect(const TRect& r, const std::string& msg, uint16_t aOption
     dialog->insert(new TStaticText(TRect(3, 2, dialog->size.x - 2, dialog->size.y - 3), msg));
 
     std::vector<TButton*> buttons;
+    TButton* defaultButton = nullptr;
+    const bool noDefault = (aOptions & mfNoDefault) && (aOptions & mfNoButton);
     int x = -2;
     for (int i = 0; i < 4; ++i) {
         if (!(aOptions & (0x0100 << i))) continue;
+        const bool isDefault = noDefault ? kCommands[i] == cmNo : buttons.empty();
         auto* b = new TButton(TRect(0, 0, 10, 2), kButtonNames[i], kCommands[i],
-                              buttons.empty() ? bfDefault : bfNormal);
+                              isDefault ? bfDefault : bfNormal);
+        if (isDefault) defaultButton = b;
         x += b->size.x + 2;
         buttons.push_back(b);
     }
@@ -63,6 +67,7 @@ uint16_t messageBoxRect(const TRect& r, const std::string& msg, uint16_t aOption
         x += b->size.x + 2;
     }
     dialog->selectNext(false);
+    if (noDefault && defaultButton) defaultButton->select();
 
     uint16_t code = runModal(dialog);
     delete dialog;

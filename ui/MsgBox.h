@@ -19,6 +19,10 @@ constexpr uint16_t mfNoButton = 0x0200;
 constexpr uint16_t mfOKButton = 0x0400;
 constexpr uint16_t mfCancelButton = 0x0800;
 
+// With mfYesButton and mfNoButton: No is the default (and has the focus), for a question whose
+// Yes loses something.
+constexpr uint16_t mfNoDefault = 0x1000;
+
 constexpr uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton;
 constexpr uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 

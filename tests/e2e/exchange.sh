@@ -46,6 +46,9 @@ done
 
 # The sample over it: the first packet's files go, the sample's come.
 choose_packet SAMPLE.ZIP
+# The first packet was not read: New Packet asks before it makes way.
+wait_for "1 message not read yet. Replace" || fail "no question about the unread packet"
+keys y
 wait_for "Mail successfully unpacked. Delete" || fail "the sample was not indexed"
 keys y
 wait_for "Read mail now?" || fail "no Read mail now? question after the sample"
@@ -70,6 +73,8 @@ wait_for "Hit any key to continue" || fail "no key prompt after unzip's warning 
 keys Space
 wait_for "uncompressed correctly" || fail "no warning question"
 screen | grep -qF "Continue?" || fail "the warning question does not show Continue?"
+keys y
+wait_for "messages not read yet. Replace" || fail "no question about the unread sample"
 keys y
 wait_for "Mail successfully unpacked. Delete" || fail "Yes to the warning did not index"
 keys n

@@ -20,6 +20,8 @@ for f in bin/kelvara bin/kelvaras share/kelvara/KELVARA.H16 share/man/man1/kelva
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ ! -e "$prefix/bin/KELVARA.H16" ] || fail "the help file lies beside the installed programs"
+grep -qF "$prefix/share/kelvara/KELVARA.H16" "$prefix/share/man/man1/kelvara.1" ||
+    fail "the manual does not name the help file under the install prefix"
 
 start() {
     run_in_tmux "cd '$home' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME='$home' \

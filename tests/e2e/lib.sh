@@ -60,6 +60,12 @@ choose_packet() {
 # Chooses a packet, keeps its file and reads it at once.
 read_packet() {
     choose_packet "$1"
+    # A packet not read to its end makes way when asked.
+    for _ in $(seq 100); do
+        screen | grep -qF "not read yet. Replace" && { keys y; break; }
+        screen | grep -qF "Mail successfully unpacked. Delete" && break
+        sleep 0.1
+    done
     wait_for "Mail successfully unpacked. Delete" || fail "$1 was not indexed"
     keys n
     wait_for "Read mail now?" || fail "no Read mail now? question"

@@ -73,8 +73,8 @@ keys Enter
 wait_for "See you there." || fail "the mail's text is not shown"
 keys r
 wait_for "Reply Options" || fail "R did not ask for the reply options"
-keys Down
-wait_for "(•) Mail" || fail "Down did not choose Mail"
+# A reply in the mail area starts as Mail.
+wait_for "(•) Mail" || fail "the reply options do not start on Mail"
 keys Enter
 wait_for "To      :" || fail "no mail header dialog after the editor"
 screen | grep -qF "ann@example.org" || fail "the mail reply is not addressed to Ann"

@@ -162,8 +162,15 @@ TEST_F(NewPacketTest, AreasNamingTheProgramsOwnFilesAreLeftOut) {
         writeFile(work + "/R2.MSG", orders);
         writeFile(work + "/KELVARA.SIG", "-- \nme\n");
         packet("P.ZIP", {{"AREAS", c.areas}, {"OK.MSG", kNews}});
-        answer = [](const std::string&) { return cmNo; };
+        // The packet of the case before is not read: it makes way.
+        answer = [](const std::string& text) {
+            return text.find("not read yet") != std::string::npos ? uint16_t(cmYes)
+                                                                  : uint16_t(cmNo);
+        };
         EXPECT_EQ(run("P.ZIP"), 0);
+        std::erase_if(boxes, [](const std::string& b) {
+            return b.find("not read yet") != std::string::npos;
+        });
         EXPECT_EQ(boxes,
                   (std::vector<std::string>{"innocent.group is left out: its file name is unsafe",
                                             "Mail successfully unpacked. Delete packet file?"}));
@@ -268,6 +275,7 @@ TEST_F(NewPacketTest, TheUnpackersResultDecides) {
          cmYes,
          0,
          {"Warning, " + download + "/P.ZIP may not have uncompressed correctly\nContinue?",
+          "1 message not read yet. Replace the packet?",
           "Mail successfully unpacked. Delete packet file?"},
          true},
         {"warning, No",
@@ -314,7 +322,8 @@ TEST_F(NewPacketTest, TheUnpackersResultDecides) {
             ::setenv("PATH", bin.c_str(), 1);
         uint16_t warningAnswer = c.warningAnswer;
         answer = [&](const std::string& text) {
-            return text.rfind("Warning", 0) == 0 ? warningAnswer : cmNo;
+            if (text.find("not read yet") != std::string::npos) return uint16_t(cmYes);
+            return text.rfind("Warning", 0) == 0 ? warningAnswer : uint16_t(cmNo);
         };
         EXPECT_EQ(run("P.ZIP"), c.result);
         ::setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
@@ -337,6 +346,10 @@ TEST_F(NewPacketTest, AsksAboutAnOldReplyArchiveAndThePacketFile) {
         writeFile(upload + "/NEWS.REP", "old replies");
         answer = [&](const std::string&) { return yes; };
         EXPECT_EQ(run("NEWS.ZIP"), 0);
+        // The second time the first packet, still unread, is replaced on Yes.
+        if (yes == cmYes && !boxes.empty() &&
+            boxes[0] == "1 message not read yet. Replace the packet?")
+            boxes.erase(boxes.begin());
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0], "A reply packet (" + upload +
                                 "/NEWS.REP) from a previous download has been found. Select Yes "
@@ -345,6 +358,65 @@ TEST_F(NewPacketTest, AsksAboutAnOldReplyArchiveAndThePacketFile) {
         EXPECT_EQ(fs::exists(upload + "/NEWS.REP"), yes == cmNo);
         EXPECT_EQ(fs::exists(download + "/NEWS.ZIP"), yes == cmNo);
     }
+}
+
+TEST_F(NewPacketTest, APacketWithUnreadMessagesMakesWayOnlyWhenTheUserSaysSo) {
+    const std::string article = "From: a@b\nSubject: hello\n\nA message.\n";
+    const std::string two = "#! rnews " + std::to_string(article.size()) + "\n" + article +
+                            "#! rnews " + std::to_string(article.size()) + "\n" + article;
+    struct Case {
+        const char* name;
+        std::string marks; // the old packet's two mark bytes; empty: no bookmark file at all
+        uint16_t reply;    // 0: Enter, the default button
+        std::vector<std::string> boxes;
+        bool replaced;
+    };
+    const std::string question = "2 messages not read yet. Replace the packet?";
+    const std::string success = "Mail successfully unpacked. Delete packet file?";
+    const std::string R(1, static_cast<char>(msgRead)), K(1, static_cast<char>(msgKilled));
+    const std::string U(1, '\0');
+    const Case cases[] = {
+        {"unread: Enter keeps it", U + U, 0, {question}, false},
+        {"unread: Yes replaces it", U + U, cmYes, {question, success}, true},
+        {"one read, one not", R + U, 0, {"1 message not read yet. Replace the packet?"}, false},
+        {"read and killed: no question", R + K, 0, {success}, true},
+        {"no bookmark file: every message unread", "", 0, {question}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        packet("OLD.ZIP", {{"AREAS", "0000009\told.group\tun\n"}, {"0000009.MSG", two}});
+        answer = [](const std::string&) { return cmNo; };
+        ASSERT_EQ(run("OLD.ZIP"), 0);
+        const std::string bookmark = work + "/OLD.BKM";
+        if (c.marks.empty())
+            fs::remove(bookmark);
+        else
+            writeFile(bookmark, readFile(bookmark).substr(0, 35) + c.marks);
+        const std::string previous = snapshot(work);
+        boxes.clear();
+        packet("NEW.ZIP", {{"AREAS", kAreas}, {"0000001.MSG", kNews}});
+        const uint16_t reply = c.reply;
+        answer = [&](const std::string& text) {
+            return text.find("not read yet") != std::string::npos ? reply : uint16_t(cmNo);
+        };
+        EXPECT_EQ(run("NEW.ZIP"), c.replaced ? 0 : 1);
+        EXPECT_EQ(boxes, c.boxes);
+        if (!c.replaced) {
+            EXPECT_EQ(snapshot(work), previous) << "the old packet is as it was";
+        }
+        EXPECT_EQ(packetNameView->getText(), download + (c.replaced ? "/NEW.ZIP" : "/OLD.ZIP"));
+    }
+}
+
+TEST_F(NewPacketTest, APacketWithoutMessagesSaysSoAndOffersNoReading) {
+    packet("EMPTY.ZIP", {{"AREAS", "0000001\tquiet.group\tun\n"}, {"0000001.MSG", ""}});
+    answer = [](const std::string&) { return cmYes; };
+    EXPECT_EQ(run("EMPTY.ZIP"), 1) << "no Read mail now? after it";
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         download + "/EMPTY.ZIP\nholds no messages. Delete packet file?"});
+    EXPECT_FALSE(fs::exists(download + "/EMPTY.ZIP")) << "Yes deleted it";
 }
 
 TEST_F(NewPacketTest, RelativeDirectoriesMeanWhereTheProgramStands) {

@@ -87,6 +87,32 @@ TEST_F(SessionTest, AreaAndMessageIndexesBeyondTheirListsAreLowered) {
     EXPECT_EQ(msgIndex, 2);
 }
 
+TEST_F(SessionTest, AreasWithoutASingleMessageSaySoInsteadOfOfferingToStartOver) {
+    makePacket({{"empty", {}}, {"void", {}}});
+    const std::pair<int16_t, const char*> cases[] = {
+        {0, "The packet holds no messages"},
+        {1, "No saved mail to read"},
+        {2, "No reply mail to read"},
+    };
+    for (const auto& [mode, text] : cases) {
+        readMode = mode;
+        std::vector<std::string> shown;
+        d.stages({[&](THeadlessDriver& drv) {
+                      shown.push_back(describe(drv));
+                      EXPECT_TRUE(screenHas(drv, text)) << text;
+                      drv.postKey(kbEnter);
+                  },
+                  [&](THeadlessDriver& drv) {
+                      shown.push_back(describe(drv));
+                      drv.postKey(kbEsc);
+                  }});
+        runReadingSession(TReadingPosition{areaIndex, msgIndex}, areas);
+        EXPECT_EQ(shown.size(), 1u) << "one box, then the session is over: " << text;
+        d.onEmpty = nullptr;
+    }
+    readMode = 0;
+}
+
 TEST_F(SessionTest, AnAreaWhoseIndexHoldsNoMessageIsPassedOver) {
     makePacket({{"alpha", unread({"a1"})}, {"beta", unread({"b1"})}});
     // The title still counts a message, but the index file was emptied.

@@ -92,14 +92,16 @@ struct RealPacketTest : ScreenTest {
         for (ccIndex i = 0; i < v->lines->getCount() && line < 0; ++i)
             if (v->lines->line(i).find(needle) != std::string::npos) line = i;
         ASSERT_GE(line, 0) << needle;
+        // The screen row the line starts on (a decoded message's long lines take several).
+        const int row = v->rowOfLine(line);
         d.stages({[&](THeadlessDriver& drv) {
                       expectFramedRows();
                       drv.postKey(kbCtrlPgUp);
-                      for (int i = 0; i < line; ++i)
+                      for (int i = 0; i < row; ++i)
                           drv.postKey(kbDown);
                   },
                   [&](THeadlessDriver& drv) {
-                      ASSERT_EQ(v->delta.y, line);
+                      ASSERT_EQ(v->delta.y, row);
                       check(v, v->makeGlobal({0, 0}).y);
                       expectFramedRows();
                       drv.postKey(kbEnd);
@@ -143,7 +145,10 @@ TEST_F(RealPacketTest, Utf8AndWideCharacters) {
 TEST_F(RealPacketTest, MailBeginningWithAnEnvelopeLine) {
     show("0000004.MSG", true, "From dev-return", "From dev-return", [&](TMsgViewer* v, int top) {
         EXPECT_EQ(v->delta.y, 0); // the envelope line is the message's first line
-        EXPECT_EQ(d.text(1, top, 15), "From dev-return");
+        EXPECT_EQ(v->lines->line(0).substr(0, 15), "From dev-return");
+        // Too long for the window, it is wrapped after "From" in the decoded view.
+        EXPECT_EQ(d.text(1, top, 5), "From ");
+        EXPECT_EQ(d.text(1, top + 1, 10), "dev-return");
         EXPECT_FALSE(v->lines->fromText.empty());
         EXPECT_GT(v->lines->bodyStart, 1);
     });

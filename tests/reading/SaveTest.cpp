@@ -190,6 +190,36 @@ TEST_F(SaveTest, APrinterThatRefusesTheJobIsReported) {
     EXPECT_NE(shown.find("printer or class"), std::string::npos) << shown;
 }
 
+TEST_F(SaveTest, PrintingWithoutLprSaysSoAndNothingElse) {
+    const std::string empty = dir + "/nothing";
+    std::filesystem::create_directory(empty);
+    setenv("PATH", empty.c_str(), 1);
+    auto w = window();
+    std::vector<std::string> boxes;
+    d.stages({[&](THeadlessDriver& drv) {
+                  boxes.push_back(boxText(drv));
+                  drv.postKey(kbEnter); // OK: try again
+              },
+              [&](THeadlessDriver& drv) {
+                  boxes.push_back(boxText(drv));
+                  drv.postKey(kbEsc); // give up
+              },
+              [&](THeadlessDriver& drv) {
+                  boxes.push_back(boxText(drv));
+                  drv.postKey(kbEsc);
+              }});
+    EXPECT_FALSE(saveOrPrint(*w->viewer, msgPath, entry.offset, entry.lengthValue(), true));
+    ASSERT_EQ(boxes.size(), 2u) << "no box after the user gave up";
+    for (std::string& box : boxes) {
+        // The box stands over the message window: its frame's bars are among the text.
+        for (size_t at; (at = box.find("\u2551")) != std::string::npos;)
+            box.erase(at, 3);
+        EXPECT_NE(box.find(squeeze("lpr, the print spooler, was not found")), std::string::npos)
+            << box;
+        EXPECT_EQ(box.find(squeeze("Unable to save")), std::string::npos) << box;
+    }
+}
+
 TEST_F(SaveTest, AnAppendThatFailsHalfWayLeavesTheFileAsItWas) {
     const std::string kept(100, 'k');
     // A folder file whose lengths must stay true, and a text file.

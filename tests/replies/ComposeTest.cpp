@@ -111,6 +111,20 @@ TEST_F(Compose, RepliesTakeTheirAddressesSubjectAndReferencesFromTheMessage) {
          "bn",
          {{"To", "John Smith <js@example.com>"}, {"Subject", "Re: Hello"}, {"Lines", "3"}},
          "On Tue, 05 Jul 1994 in Newsgroup: comp.a you wrote:\nJS>x\n" + added},
+        {"mail: In-Reply-To the answered ID, References its chain ending in the ID",
+         answered,
+         {key('m'), key('d')},
+         false,
+         "",
+         "John Smith <js@example.com>",
+         "Re: Hello",
+         "bn",
+         {{"To", "John Smith <js@example.com>"},
+          {"Subject", "Re: Hello"},
+          {"In-Reply-To", "<2@ex>"},
+          {"References", "<1@ex> <2@ex>"},
+          {"Lines", "1"}},
+         added},
         {"news to mail delivered into a news area goes to the area it is read in",
          "From: John Smith <js@example.com>\nSubject: Hello\n\nx\n",
          {key('d')},
@@ -150,6 +164,37 @@ TEST_F(Compose, RepliesTakeTheirAddressesSubjectAndReferencesFromTheMessage) {
         EXPECT_EQ(s.headers, c.headers);
         EXPECT_EQ(s.body, c.body);
         EXPECT_TRUE(replyFilesLeft().empty());
+    }
+}
+
+TEST_F(Compose, ReplyOptionsArePresetToTheKindOfTheAreaTheMessageIsReadIn) {
+    struct Case {
+        const char* name;
+        bool mailArea;
+        std::vector<uint16_t> options; // keys in Reply Options
+        std::string kind;              // of the stored message's file
+        std::string destination;       // its header
+    };
+    const Case cases[] = {
+        {"a mail area: Enter answers by mail", true, {kbEnter}, "bn", "To"},
+        {"a news area: Enter answers in the newsgroup", false, {kbEnter}, "Bn", "Newsgroups"},
+        {"a mail area, News chosen", true, {key('n'), kbEnter}, "Bn", "Newsgroups"},
+    };
+    useEditor("echo 'My answer.' >> \"$1\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(work);
+        ::mkdir(work.c_str(), 0755);
+        TMsgLines& m = read(answered);
+        d.stages({[&](THeadlessDriver& drv) {
+                      for (uint16_t k : c.options)
+                          drv.postKey(k);
+                  },
+                  [&](THeadlessDriver& drv) { drv.postKey(kbEnter); }});
+        replyToMessage(m, c.mailArea);
+        SoupMessage s = stored();
+        EXPECT_EQ(s.kind, c.kind);
+        EXPECT_FALSE(s.header(c.destination).empty());
     }
 }
 

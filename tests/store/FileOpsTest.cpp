@@ -148,7 +148,9 @@ TEST(FileOpsTest, PrinterReadyLooksForTheSpooler) {
 
     reports.answers = {true, false}; // OK tries again, Cancel gives up
     EXPECT_FALSE(printerReady());
-    EXPECT_EQ(reports.texts, std::vector<std::string>(2, "Printer error, verify printer online"));
+    EXPECT_EQ(reports.texts,
+              std::vector<std::string>(
+                  2, "Printer error: lpr, the print spooler, was not found on PATH"));
     EXPECT_EQ(reports.kinds, std::vector<ReportKind>(2, ReportKind::retry));
 
     reports.texts.clear();

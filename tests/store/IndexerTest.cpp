@@ -518,6 +518,11 @@ TEST_F(PacketTest, AreaListWithEveryKindOfLine) {
     EXPECT_EQ(areas.entry(4)->idxPath, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "0000007.idx"));
     EXPECT_EQ(areaName(*areas.entry(1)), "Email");
+    // The kind says which areas hold mail.
+    std::vector<bool> mail;
+    for (ccIndex i = 0; i < areas.getCount(); ++i)
+        mail.push_back(areas.entry(i)->mail);
+    EXPECT_EQ(mail, (std::vector<bool>{false, true, false, true, true}));
 
     std::string expected = std::string(FileSignature, fileSignatureSize) + std::string(5, '\0');
     EXPECT_EQ(readFile(dir / "PACKET.BKM"), expected + old.substr(expected.size()));

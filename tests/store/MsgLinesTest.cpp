@@ -198,7 +198,7 @@ TEST_F(MsgLinesTest, TheDecodedViewShowsHeaderLinesDecoded) {
     }
 }
 
-TEST_F(MsgLinesTest, LongDecodedLinesArePiecesThatKeepCharactersWhole) {
+TEST_F(MsgLinesTest, LongDecodedLinesAreHeldWhole) {
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += "=C3=A9"; // 600 bytes of two-byte characters
@@ -208,14 +208,14 @@ TEST_F(MsgLinesTest, LongDecodedLinesArePiecesThatKeepCharactersWhole) {
                               0);
     TMsgLines lines(path, 50, 100, &entry, "Newsgroup: test");
     lines.decode = true;
-    EXPECT_EQ(lines.load(), 254);
+    // The viewer wraps it to the window; saving and quoting take it as it was written.
+    EXPECT_EQ(lines.load(), 600);
     std::string e;
-    for (int i = 0; i < 127; ++i)
+    for (int i = 0; i < 300; ++i)
         e += "\xC3\xA9";
     EXPECT_EQ(all(lines),
               (std::vector<std::string>{"Subject: s", "Content-Type: text/plain; charset=utf-8",
-                                        "Content-Transfer-Encoding: quoted-printable", "", e, e,
-                                        e.substr(0, 92)}));
+                                        "Content-Transfer-Encoding: quoted-printable", "", e}));
 }
 
 TEST_F(MsgLinesTest, NothingToShow) {

@@ -295,3 +295,35 @@ TEST_F(PacketStateTest, RestoreIndexesWithoutAnAreaListFileKeepsThePreviousState
 }
 
 } // namespace
+
+namespace {
+
+TEST(AreaKindTest, AnAreaListKindNamesMailOrNews) {
+    const std::pair<const char*, bool> cases[] = {
+        {"un\n", false}, {"Bn\n", false},  {"mn\n", true},  {"Mn", true},
+        {"bn\n", true},  {"bnn\n", false}, {"unm\n", true}, {"", false},
+    };
+    for (const auto& [kind, mail] : cases)
+        EXPECT_EQ(kindIsMail(kind), mail) << kind;
+}
+
+TEST_F(PacketStateTest, LoadedAreasTakeTheirKindFromThePacketsAreaList) {
+    const std::string work = dir.str();
+    writeFile(dir / "AREAS", "0000001\tcomp.misc\tun\n0000002\tEmail\tbn\n0000003\tlist\tBnm\n");
+    areaList = new TAreaCollection(30, 100);
+    // The packet's files as the indexer named them, in another letter case than the list.
+    for (const char* prefix : {"0000001", "0000002", "0000003", "0000004"})
+        areaList->insert(new TAreaEntry("    1 x", work + "/" + prefix + ".MSG", ""));
+    ASSERT_TRUE(savePacketState(work, TPacketState{0, 0, "/dl/P.ZIP"}));
+    freeAreaList();
+
+    TPacketState loaded;
+    ASSERT_TRUE(loadPacketState(work, loaded));
+    std::vector<bool> mail;
+    for (ccIndex i = 0; i < areaList->getCount(); ++i)
+        mail.push_back(areaList->entry(i)->mail);
+    // The fourth area is not in the list: news, as before.
+    EXPECT_EQ(mail, (std::vector<bool>{false, true, true, false}));
+}
+
+} // namespace

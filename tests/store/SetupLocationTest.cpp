@@ -48,6 +48,34 @@ TEST(SetupLocation, DefaultPathsLieInTheDataDirectoryWhenTheyFitTheirFields) {
     }
 }
 
+TEST_F(SetupLocationTest, WithoutAnEditorInTheEnvironmentTheSystemsEditorElseVi) {
+    const std::string bin = dir + "/bin", other = dir + "/other";
+    fs::create_directories(bin);
+    fs::create_directories(other);
+    auto program = [](const std::string& path, unsigned mode) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("#!/bin/sh\n", f);
+        std::fclose(f);
+        ::chmod(path.c_str(), mode);
+    };
+    program(bin + "/editor", 0755);
+    program(other + "/editor", 0644); // not a program anyone can start
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string editor;
+    };
+    const Case cases[] = {
+        {"editor in PATH", other + ":" + bin, "editor"},
+        {"only a file named editor that is no program", other, "vi"},
+        {"none in PATH", dir, "vi"},
+        {"no PATH", "", "vi"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editorOfSystem(c.path), c.editor) << c.name;
+}
+
 TEST_F(SetupLocationTest, OnlyMissingDefaultDirectoriesAreMadeAndKeptPrivate) {
     SetupPlaces places;
     places.dataHome = dir + "/data/";

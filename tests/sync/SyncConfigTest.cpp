@@ -67,6 +67,41 @@ TEST(SyncConfigTest, ReadsHowRepliesLeave) {
     EXPECT_EQ(smtpPort(c->smtp), 2525);
 }
 
+// The manual's example of a setup naming every key loads as printed.
+TEST(SyncConfigTest, TheManualsExampleLoads) {
+    const fs::path page =
+        fs::path(__FILE__).parent_path() / ".." / ".." / "sync" / "man" / "kelvara-sync.1.in";
+    std::ifstream in(page);
+    ASSERT_TRUE(in) << page;
+    std::string line, example;
+    bool inExamples = false, inBlock = false, found = false;
+    while (std::getline(in, line) && !found) {
+        if (line.starts_with(".SH")) inExamples = line == ".SH EXAMPLES";
+        if (!inExamples) continue;
+        if (line == ".nf") {
+            inBlock = true;
+            example.clear();
+        } else if (line == ".fi") {
+            inBlock = false;
+            found = example.find("[mail]") != std::string::npos;
+        } else if (inBlock) {
+            // roff writes a minus as "\-".
+            for (size_t at; (at = line.find("\\-")) != std::string::npos;)
+                line.erase(at, 1);
+            example += line + "\n";
+        }
+    }
+    ASSERT_TRUE(found) << "no sync.conf among the manual's examples";
+    std::string error;
+    auto c = parseSyncConfig(example, error);
+    ASSERT_TRUE(c) << error << "\n" << example;
+    EXPECT_EQ(c->mail.server, "imap.example.org");
+    EXPECT_EQ(c->mail.folders, (std::vector<std::string>{"INBOX", "Lists/kelvara"}));
+    EXPECT_EQ(c->news.passwordCommand, "pass show news");
+    EXPECT_EQ(c->smtp.server, "smtp.example.org");
+    EXPECT_EQ(c->send.from, "Me Myself <me@example.org>");
+}
+
 TEST(SyncConfigTest, FaultsNameTheLine) {
     struct Case {
         const char* text;

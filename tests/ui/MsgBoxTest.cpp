@@ -73,6 +73,18 @@ TEST_F(MsgBoxTest, EndsWithTheCommandOfTheButtonUsed) {
          {TEvent::mouseEvent(evMouseDown, noButton), TEvent::mouseEvent(evMouseUp, noButton, 0)},
          cmNo},
         {"Enter on OK/Cancel", mfOKCancel, {TEvent::key(kbEnter)}, cmOK},
+        {"No as the default: Enter says No",
+         mfYesButton | mfNoButton | mfNoDefault,
+         {TEvent::key(kbEnter)},
+         cmNo},
+        {"No as the default: Shift-Tab to Yes, Enter",
+         mfYesButton | mfNoButton | mfNoDefault,
+         {TEvent::key(kbShiftTab), TEvent::key(kbEnter)},
+         cmYes},
+        {"No as the default: letter Y",
+         mfYesButton | mfNoButton | mfNoDefault,
+         {TEvent::key(keyCodeOfChar('y'))},
+         cmYes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
