@@ -20,7 +20,7 @@ for f in bin/kelvara bin/kelvaras share/kelvara/KELVARA.H16 share/man/man1/kelva
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ ! -e "$prefix/bin/KELVARA.H16" ] || fail "the help file lies beside the installed programs"
-grep -qF "$prefix/share/kelvara/KELVARA.H16" "$prefix/share/man/man1/kelvara.1" ||
+gzip -dc "$prefix/share/man/man1/kelvara.1.gz" | grep -qF "$prefix/share/kelvara/KELVARA.H16" ||
     fail "the manual does not name the help file under the install prefix"
 
 start() {
