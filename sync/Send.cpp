@@ -15,6 +15,7 @@
 #include "sync/SendJournal.h"
 #include "sync/SyncState.h"
 #include "sys/AtomicFile.h"
+#include "sys/DirectorySync.h"
 #include "sys/UploadLock.h"
 #include "sys/WholeFile.h"
 
@@ -100,19 +101,15 @@ std::string archiveStamp(const Archive& a) {
     return stamp;
 }
 
-// Moves the archive into 'sentDir' under its name, or NAME.1, NAME.2 ... when that is taken.
+// Moves the archive into 'sentDir' under its name, or NAME.1, NAME.2 ... when that is taken; both
+// directories are synced, so that a power cut does not bring back an archive Kelvara has seen go.
 bool moveToSent(const Archive& a, const std::string& sentDir, std::string& where,
                 std::string& error) {
     if (::mkdir(sentDir.c_str(), 0755) != 0 && errno != EEXIST) {
         error = "cannot make " + sentDir + ": " + std::strerror(errno);
         return false;
     }
-    for (int n = 0; n < 1000; ++n) {
-        where = sentDir + "/" + a.name + (n ? "." + std::to_string(n) : "");
-        if (::renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, where.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EEXIST) break;
-    }
+    if (moveIntoDirectory(a.path, sentDir, a.name, where)) return true;
     error = "cannot move it to " + sentDir + ": " + std::strerror(errno);
     return false;
 }
