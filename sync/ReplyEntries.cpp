@@ -72,6 +72,7 @@ void removeLeftOvers(const std::string& parent) {
 bool parseReplyEntries(std::string_view replies, const std::map<std::string, std::string>& files,
                        std::vector<ReplyEntry>& entries, std::string& fault) {
     entries.clear();
+    std::vector<std::string> named;
     size_t p = 0;
     int lineNo = 0;
     while (p < replies.size()) {
@@ -99,6 +100,12 @@ bool parseReplyEntries(std::string_view replies, const std::map<std::string, std
             return false;
         }
         const std::string file = std::string(prefix) + ".MSG";
+        // Read twice, each of its entries would leave twice.
+        if (std::find(named.begin(), named.end(), upper(file)) != named.end()) {
+            fault = where + " names " + file + " again";
+            return false;
+        }
+        named.push_back(upper(file));
         auto found = files.find(upper(file));
         if (!plainName(file) || found == files.end()) {
             fault = file + " is missing (named by " + where + ")";

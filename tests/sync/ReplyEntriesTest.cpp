@@ -44,6 +44,7 @@ TEST(ReplyEntriesTest, ADamagedPacketIsRefusedWithItsFaultNamed) {
         {"R1\tmail\n", good, "REPLIES line 1 is not 'prefix, area, kind'"},
         {"R1\tmail\tbn\nR2\tmail\tbn\n", good, "R2.MSG is missing (named by REPLIES line 2)"},
         {"../R1\tmail\tbn\n", good, "../R1.MSG is missing (named by REPLIES line 1)"},
+        {"R1\tmail\tbn\nr1\tmail\tbn\n", good, "REPLIES line 2 names r1.MSG again"},
     };
     for (const Case& c : cases) {
         std::vector<ReplyEntry> entries;
