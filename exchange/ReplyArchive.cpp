@@ -11,6 +11,7 @@
 #include "store/SetupRecord.h"
 #include "sys/CaseFile.h"
 #include "sys/DirectoryLock.h"
+#include "sys/DirectorySync.h"
 #include "sys/FileInDir.h"
 #include "sys/SavedDirectory.h"
 #include "sys/UploadLock.h"
@@ -198,6 +199,10 @@ void packRepliesWaiting(int waitMs, const char* busyText) {
                 messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
                            systemErrorText(errno).c_str());
                 result = 1;
+            } else {
+                // The record below lets the reply files go once the archive has gone: a power
+                // cut must not undo the archive's rename after the record was written.
+                syncDirectory(archiveDir);
             }
         }
         if (result == 0) {

@@ -259,6 +259,33 @@ TEST_F(ReplyArchiveTest, RepliesPutOffByKelvaraSyncArePackedBeforeTheProgramEnds
     EXPECT_TRUE(fs::exists(archive));
 }
 
+TEST_F(ReplyArchiveTest, TheArchiveIsSyncedInPlaceBeforeThePackingIsRecorded) {
+    reply("REPLIES", "R1\tmail\tbn\n");
+    reply("R1.MSG", "a mail");
+    repliesChanged = true;
+    std::vector<std::string> calls;
+    {
+        faultinjection::SyncLog log;
+        packReplies();
+        calls = log.calls();
+    }
+    ASSERT_EQ(boxes, (std::vector<std::string>{"Replies zipped into " + archive}));
+    // The record lets the reply files go once the archive is gone: a power cut after it must
+    // not find the archive's rename undone.
+    const std::string up = fs::canonical(upload).string();
+    auto at = [&](const std::string& part) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].find(part) != std::string::npos) return i;
+        return calls.size();
+    };
+    const size_t renamed = at(" -> " + archive);
+    const size_t synced = at("fsync directory " + up);
+    const size_t recorded = at("KELVARA.PKD");
+    ASSERT_LT(renamed, calls.size()) << ::testing::PrintToString(calls);
+    EXPECT_LT(renamed, synced) << ::testing::PrintToString(calls);
+    EXPECT_LT(synced, recorded) << ::testing::PrintToString(calls);
+}
+
 TEST_F(ReplyArchiveTest, ARenameThatFailsIsReportedAndKeepsTheFlag) {
     // A directory where the archive goes: zip succeeds, the rename into place cannot.
     fs::create_directories(archive + "/inside");
