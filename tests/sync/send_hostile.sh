@@ -4,7 +4,7 @@
 # text written again is, a hand-made archive without IDs is sent once), refusals for good at MAIL,
 # RCPT and after DATA told from refusals for now, reply archives that would unpack to more than
 # any reply, members named alike, every Bcc field, sendmail's temporary failures, and the wait
-# for Kelvara's packing.
+# for Kelvara's packing and for another kelvara-sync.
 set -u
 sync=$1
 prepare=$2
@@ -228,6 +228,17 @@ wait "$lock_pid" 2>/dev/null
 lock_pid=
 grep -qF "WAIT.REP: Kelvara is packing replies; waiting up to 5 s" "$d/out" || fail "no word of the wait"
 grep -q "WAIT.REP: 1 sent; moved to" "$d/out" || fail "not sent after the wait"
+# The same for another kelvara-sync on the state.
+pack WAIT "$(mail w@example.org 'Waited again')"
+flock -o "$d/cfg/sync.lock" sleep 1.5 &
+lock_pid=$!
+sleep 0.3
+send 0
+wait "$lock_pid" 2>/dev/null
+lock_pid=
+grep -qF "another kelvara-sync is busy with $d/cfg/; waiting up to 5 s" "$d/out" ||
+    fail "no word of the wait for the state"
+grep -q "WAIT.REP: 1 sent; moved to" "$d/out" || fail "not sent after the wait for the state"
 
 # --- sendmail: I/O and system errors are for now, a refusal for good ---
 printf '#!/bin/sh\ncat >/dev/null\nexit "$(cat %s/sendmail.exit)"\n' "$d" >"$d/sendmail"
