@@ -74,12 +74,14 @@ std::optional<std::vector<Archive>> replyArchives(const std::string& dir) {
 // What tells this archive file from any other, also one of the same name and bytes made later:
 // its inode, size and modification time, and a digest of its bytes (where times are coarse). It
 // stays the same while the archive lies untouched, so a send cut short finds the same IDs again.
-std::string archiveStamp(const Archive& a) {
+// nullopt with errno set when the archive cannot be read: a stamp without its digest would be
+// another one.
+std::optional<std::string> archiveStamp(const Archive& a) {
     std::string stamp = std::to_string(a.st.st_ino) + ":" + std::to_string(a.st.st_size) + ":" +
                         std::to_string(a.st.st_mtim.tv_sec) + "." +
                         std::to_string(a.st.st_mtim.tv_nsec);
     int fd = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return stamp;
+    if (fd < 0) return std::nullopt;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
     char buf[64 * 1024];
@@ -87,16 +89,19 @@ std::string archiveStamp(const Archive& a) {
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0 && EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(n)) == 1;
     }
+    int err = errno;
     ::close(fd);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (ok && EVP_DigestFinal_ex(ctx.get(), digest, &length) == 1) {
-        static const char hex[] = "0123456789abcdef";
-        stamp += ":";
-        for (unsigned i = 0; i < length; ++i) {
-            stamp += hex[digest[i] >> 4];
-            stamp += hex[digest[i] & 15];
-        }
+    if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
+        errno = err ? err : EIO;
+        return std::nullopt;
+    }
+    static const char hex[] = "0123456789abcdef";
+    stamp += ":";
+    for (unsigned i = 0; i < length; ++i) {
+        stamp += hex[digest[i] >> 4];
+        stamp += hex[digest[i] & 15];
     }
     return stamp;
 }
@@ -418,11 +423,16 @@ int runSend(const SendOptions& options, Progress& progress) {
             ++faults;
             continue;
         }
-        const std::string stamp = archiveStamp({a.name, a.path, now});
+        const std::optional<std::string> stamp = archiveStamp({a.name, a.path, now});
+        if (!stamp) {
+            progress.fault(a.name + ": cannot read it: " + std::strerror(errno));
+            ++faults;
+            continue;
+        }
         uploadLock.release();
 
         Counts counts;
-        bool goOn = sender.deliver(a.name, stamp, entries, counts);
+        bool goOn = sender.deliver(a.name, *stamp, entries, counts);
         all.sent += counts.sent, all.skipped += counts.skipped;
         all.refused += counts.refused, all.later += counts.later, all.partly += counts.partly;
         std::string summary = a.name + ": " + std::to_string(counts.sent) + " sent";
