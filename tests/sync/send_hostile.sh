@@ -203,8 +203,11 @@ printf '\0\0\0\x1cTo: x@example.org\n\nlower\n' >"$d/case/r1.msg"
 printf '\0\0\0\x1cTo: x@example.org\n\nUPPER\n' >"$d/case/R1.MSG"
 (cd "$d/case" && zip -q -X "$up/CASE.REP" REPLIES r1.msg R1.MSG) || fail "zip failed"
 size_before=$(du -sk "$up" | cut -f1)
-# Memory held to a bound: a send that read any of them whole would fail under this limit.
-(ulimit -v 400000 && exec "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" send) >"$d/out" 2>&1
+# Memory held to a bound: a send that read any of them whole would fail under this limit (not
+# in a sanitizer's build, which cannot start under it at all).
+limit=400000
+( (ulimit -v "$limit" && exec "$sync" --version) >/dev/null 2>&1) 2>/dev/null || limit=unlimited
+(ulimit -v "$limit" && exec "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" send) >"$d/out" 2>&1
 status=$?
 [ "$status" = 2 ] || fail "damaged archives: exit status $status"
 for want in "BOMB.REP: damaged, nothing of it sent: R1.MSG unpacks to 104857639 bytes, more than any reply file (67108864)" \
