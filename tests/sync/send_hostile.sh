@@ -206,7 +206,7 @@ size_before=$(du -sk "$up" | cut -f1)
 # Memory held to a bound: a send that read any of them whole would fail under this limit (not
 # in a sanitizer's build, which cannot start under it at all).
 limit=400000
-( (ulimit -v "$limit" && exec "$sync" --version) >/dev/null 2>&1) 2>/dev/null || limit=unlimited
+{ (ulimit -v "$limit" && exec "$sync" --version) >/dev/null; } 2>/dev/null || limit=unlimited
 (ulimit -v "$limit" && exec "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" send) >"$d/out" 2>&1
 status=$?
 [ "$status" = 2 ] || fail "damaged archives: exit status $status"
