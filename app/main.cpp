@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/ReaderApp.h"
 #include "app/WorkDirLock.h"
+#include "exchange/ReplyArchive.h"
 #include "store/SetupLocation.h"
 #include "store/SetupRecord.h"
 #include "ui/platform/TerminalDriver.h"
@@ -56,10 +57,12 @@ int main(int argc, char** argv) try {
     makeDefaultDirectories(setup.paths, defaults);
     // A second program on the same work directory ends without changing anything.
     const bool alone = claimWorkDirectory();
-    if (alone)
+    if (alone) {
         app->run();
-    else
+        packRepliesBeforeEnd();
+    } else {
         app->saveAtExit = false;
+    }
     delete app;
     return alone ? 0 : 1;
 } catch (const std::exception& e) {

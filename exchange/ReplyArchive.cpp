@@ -3,6 +3,7 @@
 #include "exchange/PackedReplies.h"
 #include "exchange/ScratchDirectory.h"
 #include "frame/PacketNameView.h"
+#include "frame/StatusWindows.h"
 #include "programs/ChildFrame.h"
 #include "replies/ReplyPacket.h"
 #include "store/AreaList.h"
@@ -10,12 +11,16 @@
 #include "store/SetupRecord.h"
 #include "sys/CaseFile.h"
 #include "sys/DirectoryLock.h"
+#include "sys/DirectorySync.h"
 #include "sys/FileInDir.h"
 #include "sys/SavedDirectory.h"
 #include "sys/UploadLock.h"
 #include "sys/ZipDirectory.h"
+#include "ui/DeskTop.h"
+#include "ui/Dialog.h"
 #include "ui/MsgBox.h"
 #include "ui/Program.h"
+#include "ui/platform/Screen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +66,31 @@ bool holdsExactly(const std::string& archive, std::vector<std::string> names) {
     }
     return true;
 }
+// Takes the upload directory's lock, waiting up to 'waitMs' while kelvara-sync holds it, with a
+// window that says so meanwhile.
+DirectoryLockResult lockUpload(DirectoryLock& lock, const std::string& dir, int waitMs) {
+    DirectoryLockResult r = lock.acquire(dir, uploadLockName);
+    if (r != DirectoryLockResult::busy) return r;
+    TDialog* window = nullptr;
+    if (TProgram::application && TProgram::deskTop) {
+        window = static_cast<TDialog*>(TProgram::application->validView(makeWaitingWindow()));
+        if (window) {
+            TProgram::deskTop->insert(window);
+            TScreen::flush();
+        }
+    }
+    r = lock.acquireWaiting(dir, uploadLockName, waitMs);
+    if (window) window->close();
+    return r;
+}
+
+// Set while a packing waits because kelvara-sync held the upload directory.
+bool packingPutOff = false;
+
+// The packing of packReplies, waiting up to 'waitMs' for the upload directory; 'busyText' is
+// said when kelvara-sync holds it all that time.
+void packRepliesWaiting(int waitMs, const char* busyText);
+
 } // namespace
 
 std::string replyArchivePath(std::string_view packetName, std::string_view uploadDir) {
@@ -89,6 +119,21 @@ std::vector<std::string> packerArguments(const std::string& archive, const std::
 }
 
 void packReplies() {
+    // The box is as wide as every message box: its text must fit four lines of 35 columns.
+    packRepliesWaiting(uploadLockWaitMs, "kelvara-sync is busy with the reply archive\nReplies "
+                                         "are zipped when you leave Kelvara");
+}
+
+void packRepliesBeforeEnd() {
+    if (!packingPutOff) return;
+    // A send holds the lock only while it reads or moves an archive: a minute is plenty.
+    constexpr int endWaitMs = 60000;
+    packRepliesWaiting(endWaitMs, "kelvara-sync is still busy with the reply archive\nReplies "
+                                  "not zipped; they are zipped when your next reading ends");
+}
+
+namespace {
+void packRepliesWaiting(int waitMs, const char* busyText) {
     std::string workDir = setting(setup.paths.workDir);
     if (!repliesChanged || !fileExists(findFileNoCase(fileInDir("REPLIES", workDir)))) return;
     std::string uploadDir = setting(setup.paths.uploadDir);
@@ -118,11 +163,9 @@ void packReplies() {
     // kelvara-sync must never take an archive half replaced, nor move one away while it is
     // packed again.
     DirectoryLock uploadLock;
-    if (uploadLock.acquireWaiting(archiveDir, uploadLockName, uploadLockWaitMs) ==
-        DirectoryLockResult::busy) {
-        messageBox(mfError | mfOKButton,
-                   "kelvara-sync is busy with the reply archive\nReplies not zipped now; they "
-                   "are zipped when you next leave a reading session");
+    packingPutOff = lockUpload(uploadLock, archiveDir, waitMs) == DirectoryLockResult::busy;
+    if (packingPutOff) {
+        messageBox(busyText, mfError | mfOKButton);
         return;
     }
     std::string scratch = makeScratchDirectory(archiveDir, ".kelvara-zip");
@@ -156,6 +199,10 @@ void packReplies() {
                 messageBox(mfError | mfOKButton, "Unable to write to %s\n%s", archive.c_str(),
                            systemErrorText(errno).c_str());
                 result = 1;
+            } else {
+                // The record below lets the reply files go once the archive has gone: a power
+                // cut must not undo the archive's rename after the record was written.
+                syncDirectory(archiveDir);
             }
         }
         if (result == 0) {
@@ -167,6 +214,7 @@ void packReplies() {
     }
     removeScratchDirectory(scratch);
 }
+} // namespace
 
 void dropSentReplies() {
     std::string workDir = setting(setup.paths.workDir);

@@ -18,6 +18,10 @@ std::string replyArchivePath(std::string_view packetName, std::string_view uploa
 // the reply files of the moment, and a failed packing leaves the old archive whole. A packing
 // that succeeds records what it packed (PackedReplies.h).
 void packReplies();
+// The same as the program ends, when kelvara-sync kept the last packing from its work: it waits
+// longer for the upload directory (with a window that says so), so that nothing written stays
+// unpacked until some later reading.
+void packRepliesBeforeEnd();
 // Removes the reply files when they are exactly what the last packing put into an archive that
 // has since gone. Reply files that no packing recorded as they are now are kept, and
 // repliesChanged is set so that the session end packs them. Silent.

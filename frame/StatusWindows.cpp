@@ -36,6 +36,10 @@ TDialog* makeSavingWindow() {
     return makeStatusWindow("Saving Message ...");
 }
 
+TDialog* makeWaitingWindow() {
+    return makeStatusWindow("Waiting for kelvara-sync ...");
+}
+
 TDialog* makePrintingWindow() {
     return makeStatusWindow("Printing Message ...");
 }

@@ -11,6 +11,7 @@ TDialog* makeIndexingWindow(); // also makes its busy indicator the spinner targ
 TDialog* makeSearchingWindow();
 TDialog* makeSavingWindow();
 TDialog* makePrintingWindow();
+TDialog* makeWaitingWindow(); // while kelvara-sync holds the reply archive
 
 // The About box, run modally by the caller.
 TDialog* makeAboutBox();

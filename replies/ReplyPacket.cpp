@@ -6,17 +6,21 @@
 #include "sys/CaseFile.h"
 #include "sys/ChildProcess.h"
 #include "sys/FileInDir.h"
+#include "sys/MessageId.h"
 #include "ui/MsgBox.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 bool repliesChanged = false;
+
+std::string (*replyMessageId)() = [] { return newMessageId(hostDomain(), std::time(nullptr)); };
 
 namespace {
 
@@ -293,6 +297,7 @@ std::string signatureText() {
 }
 
 bool finishReplyEntry(ReplyEntry& entry, const std::string& textPath, long lineCount) {
+    entry.message += "Message-ID: " + replyMessageId() + "\n";
     entry.message += "Lines: " + std::to_string(lineCount) + "\n";
     EditedText text;
     if (!loadEditedText(textPath, text)) {

@@ -31,9 +31,10 @@ std::string_view replyListLine(int kind);
 // message file. False after an error box ("Unable to create %s\n%s").
 bool openReplyFile(const char* prefix, int kind, ReplyEntry& entry);
 
-// Ends the header with "Lines: N" (and the MIME lines of a UTF-8 text when the entry, its text or
-// signature holds a byte above 127) and the empty line, adds the edited text and the signature,
-// and appends the entry. False when nothing was stored (reported).
+// Ends the header with "Message-ID: ..." (replyMessageId), "Lines: N" (and the MIME lines of a
+// UTF-8 text when the entry, its text or signature holds a byte above 127) and the empty line, adds
+// the edited text and the signature, and appends the entry. False when nothing was stored
+// (reported).
 bool finishReplyEntry(ReplyEntry& entry, const std::string& textPath, long lineCount);
 
 // Appends the entry's length and message to its file with one write, then syncs. When anything
@@ -73,6 +74,11 @@ EditedText cleanEditedText(std::string bytes);
 // The signature file KELVARA.SIG of the work directory: normalised on disk (CR LF to LF, a final
 // Ctrl-Z removed, through a whole-file rewrite) and returned; empty when there is none.
 std::string signatureText();
+
+// The Message-ID each news, mail and order entry gets when it is written, so that it keeps one
+// identity however often it is packed, and the same text written again is another message. Tests
+// put a fixed one in its place.
+extern std::string (*replyMessageId)();
 
 // Set when the reply packet changed since it was last packed into the reply archive.
 extern bool repliesChanged;

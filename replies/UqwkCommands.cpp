@@ -131,6 +131,8 @@ bool writeUqwkCommands(const UqwkOrders& orders) {
     ReplyEntry entry;
     if (!openReplyFile("R2", 2, entry)) return false;
     entry.message = uqwkCommandText(orders);
+    // Its own identity, as news and mail have: the same orders given again are carried out again.
+    entry.message.insert(entry.message.find("\n\n") + 1, "Message-ID: " + replyMessageId() + "\n");
     return appendReplyEntry(entry);
 }
 

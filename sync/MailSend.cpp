@@ -26,9 +26,18 @@ std::string answerOf(mailsmtp* smtp) {
     return text;
 }
 
-constexpr int sendmailTemporaryFailure = 75; // EX_TEMPFAIL of sysexits.h
-
 } // namespace
+
+Delivery smtpOutcome(int code) {
+    return code >= 500 && code < 600 ? Delivery::refused : Delivery::later;
+}
+
+Delivery sendmailOutcome(int status) {
+    // sysexits.h: EX_OSERR 71, EX_IOERR 74 and EX_TEMPFAIL 75 say nothing against the message
+    // (a full disk, a queue that cannot be written); a program killed half way neither.
+    if (status == 71 || status == 74 || status == 75 || status > 128) return Delivery::later;
+    return Delivery::refused;
+}
 
 std::vector<std::string> sendmailArguments(const std::string& command,
                                            const std::vector<std::string>& recipients) {
@@ -109,15 +118,17 @@ DeliveryResult MailSender::bySmtp(const std::string& message,
         if (!connect()) broken_ = true;
     }
     if (broken_) return {Delivery::later, "no connection to " + config_.server};
-    // The answer to the last command, classed by its first digit; a cut connection is temporary.
+    // The answer to the last command, classed by its first digit before RSET puts its own answer
+    // in its place; a cut connection is temporary.
     auto failed = [&](int r, const std::string& what) -> DeliveryResult {
-        std::string answer = what + ": " + answerOf(smtp_);
         if (r == MAILSMTP_ERROR_STREAM) {
             broken_ = true;
             return {Delivery::later, "the connection to " + config_.server + " broke off"};
         }
+        const std::string answer = what + ": " + answerOf(smtp_);
+        const Delivery outcome = smtpOutcome(smtp_->response_code);
         mailsmtp_reset(smtp_);
-        return {smtp_->response_code >= 500 ? Delivery::refused : Delivery::later, answer};
+        return {outcome, answer};
     };
     int r = mailsmtp_mail(smtp_, envelopeFrom_.c_str());
     if (r != MAILSMTP_NO_ERROR) return failed(r, "sender refused");
@@ -129,7 +140,7 @@ DeliveryResult MailSender::bySmtp(const std::string& message,
             ++accepted;
             continue;
         }
-        if (r == MAILSMTP_ERROR_STREAM || smtp_->response_code < 500)
+        if (r == MAILSMTP_ERROR_STREAM || smtpOutcome(smtp_->response_code) != Delivery::refused)
             return failed(r, "recipient " + to + " not taken now");
         refused += (refused.empty() ? "" : "; ") + to + ": " + answerOf(smtp_);
     }
@@ -161,8 +172,7 @@ DeliveryResult MailSender::bySendmail(const std::string& message,
     const std::string program = request.argv.front();
     if (status == 0) return {Delivery::accepted, ""};
     if (status < 0) return {Delivery::later, "cannot run " + program + ": " + systemErrorText(err)};
-    // sendmail's own word for "try again later", and a program killed half way.
-    if (status == sendmailTemporaryFailure || status > 128)
+    if (sendmailOutcome(status) == Delivery::later)
         return {Delivery::later, program + " failed (exit " + std::to_string(status) + ")"};
     return {Delivery::refused, program + " refused it (exit " + std::to_string(status) + ")"};
 }

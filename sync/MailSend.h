@@ -44,6 +44,13 @@ class MailSender {
     bool broken_ = false;
 };
 
+// How an SMTP answer code that is no success classes the message: 5xx refused for good, anything
+// else (4xx, a code that is no answer) not now.
+Delivery smtpOutcome(int code);
+
+// The same for the exit status (1..255) of a sendmail program that failed.
+Delivery sendmailOutcome(int status);
+
 // The sendmail command line for the recipients: the setup's program and arguments (split at
 // blanks, no shell), "-i" (a line of one dot is text), then "--" so that no address is read as
 // an option, then the addresses.

@@ -11,11 +11,21 @@
 
 namespace {
 
-// One field of the header: its name and its whole text (continuation lines included, each line
-// with its line feed).
+std::string unfolded(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\n' && c != '\r') out += c;
+    return out;
+}
+
+// One field of the header: its name (blanks before the colon cut), its whole text (continuation
+// lines included, each line with its line feed) and where in it the value starts.
 struct Field {
     std::string_view name;
     std::string_view text;
+    size_t valueAt = 0;
+
+    std::string value() const { return std::string(trimBlanks(unfolded(text.substr(valueAt)))); }
 };
 
 // The header's fields, and where the header ends (the position of the empty line, or the end).
@@ -33,21 +43,18 @@ std::vector<Field> headerFields(std::string_view message, size_t& headerEnd) {
         } else {
             std::string_view line = message.substr(p, end - p);
             size_t colon = line.find(':');
+            // "Bcc :" is the obsolete form of "Bcc:" and means the same.
+            std::string_view name =
+                colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                name.remove_suffix(1);
             fields.push_back(
-                {colon == std::string_view::npos ? std::string_view() : line.substr(0, colon),
-                 line});
+                {name, line, colon == std::string_view::npos ? line.size() : colon + 1});
         }
         p = end;
     }
     headerEnd = p;
     return fields;
-}
-
-std::string unfolded(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\n' && c != '\r') out += c;
-    return out;
 }
 
 bool isAddressField(std::string_view name) {
@@ -61,9 +68,16 @@ bool isAddressField(std::string_view name) {
 std::optional<std::string> headerField(std::string_view message, std::string_view name) {
     size_t end = 0;
     for (const Field& f : headerFields(message, end))
-        if (equalNoCase(f.name, name))
-            return std::string(trimBlanks(unfolded(f.text.substr(f.name.size() + 1))));
+        if (equalNoCase(f.name, name)) return f.value();
     return std::nullopt;
+}
+
+std::vector<std::string> headerFieldValues(std::string_view message, std::string_view name) {
+    size_t end = 0;
+    std::vector<std::string> out;
+    for (const Field& f : headerFields(message, end))
+        if (equalNoCase(f.name, name)) out.push_back(f.value());
+    return out;
 }
 
 std::string withoutField(std::string_view message, std::string_view name) {
@@ -95,7 +109,10 @@ std::string addressDomain(std::string_view from) {
 std::string MessageIds::next(std::string_view entry) {
     if (auto own = headerField(entry, "Message-ID"); own && !own->empty()) return *own;
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(entry.data()), entry.size(), digest);
+    // The archive's stamp first, with its length, so that no stamp and entry run into another's.
+    std::string input = std::to_string(archive_.size()) + ":" + archive_;
+    input += entry;
+    SHA256(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
     static const char hex[] = "0123456789abcdef";
     std::string text;
     // 128 bits name an entry well enough and keep the ID short.
@@ -124,7 +141,7 @@ std::string completeMessage(std::string_view entry, const HeaderAdditions& add) 
             if (out.back() != '\n') out += '\n'; // a header that ends the entry
             continue;
         }
-        std::string value(trimBlanks(unfolded(f.text.substr(f.name.size() + 1))));
+        std::string value = f.value();
         out += std::string(f.name) + ": " +
                (isAddressField(f.name) ? encodeAddressText(value) : encodeHeaderText(value)) + "\n";
     }

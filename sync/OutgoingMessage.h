@@ -14,6 +14,9 @@
 // around it cut; nullopt when the header has none.
 std::optional<std::string> headerField(std::string_view message, std::string_view name);
 
+// The value of every field of that name, in order.
+std::vector<std::string> headerFieldValues(std::string_view message, std::string_view name);
+
 // The message without any field of that name (with its continuation lines).
 std::string withoutField(std::string_view message, std::string_view name);
 
@@ -23,16 +26,20 @@ std::string_view messageBody(std::string_view message);
 // The domain of the address in a From text ("Me <me@example.org>" gives "example.org").
 std::string addressDomain(std::string_view from);
 
-// Message-IDs for the entries of one archive: an entry that has one keeps it; any other gets a
-// digest of its bytes, so that the same entry packed again carries the same ID, with a count
-// for byte-equal entries ("<hex@host>", "<hex.2@host>", ...).
+// Message-IDs for the entries of one archive. An entry that has one (Kelvara gives each entry its
+// own when it is written) keeps it, so an entry packed again is known wherever it lies. Any other
+// entry (an archive made by hand) gets a digest of the archive's stamp and its bytes, with a
+// count for byte-equal entries ("<hex@host>", "<hex.2@host>", ...): the same archive read again
+// (a send cut short) gives the same IDs, while the same text in another archive is another entry.
 class MessageIds {
   public:
-    explicit MessageIds(std::string host) : host_(std::move(host)) {}
+    MessageIds(std::string host, std::string archiveStamp)
+        : host_(std::move(host)), archive_(std::move(archiveStamp)) {}
     std::string next(std::string_view entry);
 
   private:
     std::string host_;
+    std::string archive_;
     std::map<std::string, unsigned> seen_;
 };
 

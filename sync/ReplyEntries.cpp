@@ -4,7 +4,9 @@
 #include "sys/WholeFile.h"
 #include "sys/ZipDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,7 @@ void removeLeftOvers(const std::string& parent) {
 bool parseReplyEntries(std::string_view replies, const std::map<std::string, std::string>& files,
                        std::vector<ReplyEntry>& entries, std::string& fault) {
     entries.clear();
+    std::vector<std::string> named;
     size_t p = 0;
     int lineNo = 0;
     while (p < replies.size()) {
@@ -97,6 +100,12 @@ bool parseReplyEntries(std::string_view replies, const std::map<std::string, std
             return false;
         }
         const std::string file = std::string(prefix) + ".MSG";
+        // Read twice, each of its entries would leave twice.
+        if (std::find(named.begin(), named.end(), upper(file)) != named.end()) {
+            fault = where + " names " + file + " again";
+            return false;
+        }
+        named.push_back(upper(file));
         auto found = files.find(upper(file));
         if (!plainName(file) || found == files.end()) {
             fault = file + " is missing (named by " + where + ")";
@@ -127,6 +136,86 @@ bool parseReplyEntries(std::string_view replies, const std::map<std::string, std
     return true;
 }
 
+bool chooseReplyMembers(const std::vector<ZipEntry>& members, std::vector<ZipEntry>& chosen,
+                        std::string& fault) {
+    chosen.clear();
+    std::map<std::string, std::string> byCase;
+    for (const ZipEntry& m : members) {
+        if (m.kind != ZipEntry::regular || !plainName(m.name)) continue;
+        if (m.encrypted) {
+            fault = m.name + " is encrypted";
+            return false;
+        }
+        // Unpacked, one would overwrite the other, and which one wins is chance.
+        auto [it, added] = byCase.emplace(upper(m.name), m.name);
+        if (!added) {
+            fault = it->second + " and " + m.name + " are named alike (letter case aside)";
+            return false;
+        }
+        if (m.size > maxReplyFileSize) {
+            fault = m.name + " unpacks to " + std::to_string(m.size) +
+                    " bytes, more than any reply file (" + std::to_string(maxReplyFileSize) + ")";
+            return false;
+        }
+        chosen.push_back(m);
+    }
+    return true;
+}
+
+std::vector<std::string> replyListFiles(std::string_view replies) {
+    std::vector<std::string> out;
+    size_t p = 0;
+    while (p < replies.size()) {
+        size_t end = replies.find('\n', p);
+        if (end == std::string_view::npos) end = replies.size();
+        std::string_view line = replies.substr(p, end - p);
+        p = end + 1;
+        size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) continue;
+        std::string name = upper(line.substr(0, tab)) + ".MSG";
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
+    return out;
+}
+
+namespace {
+
+// Unpacks one member into 'dir' and reads it. unzip may write no more than the directory states
+// (a member that unpacks to more is refused), so neither the disk nor the memory holds more than
+// the checked sizes.
+bool unpackMember(const std::string& archive, const ZipEntry& member, const std::string& dir,
+                  std::string& bytes, std::string& fault) {
+    ChildRequest request;
+    request.argv = {"unzip", "-qq", "-o", archive, member.name, "-d", dir};
+    request.fileSizeLimit = member.size + 1;
+    int status = runChild(request);
+    if (status < 0) {
+        fault = "cannot run unzip: " + systemErrorText(errno);
+        return false;
+    }
+    const std::string path = dir + "/" + member.name;
+    struct stat st {};
+    bool tooLong = status == 128 + SIGXFSZ || (::stat(path.c_str(), &st) == 0 &&
+                                               static_cast<uint64_t>(st.st_size) > member.size);
+    if (tooLong) {
+        fault = member.name + " unpacks to more than the " + std::to_string(member.size) +
+                " bytes the archive's directory states";
+        return false;
+    }
+    if (status != 0) {
+        fault = "unzip failed (exit " + std::to_string(status) + ")";
+        return false;
+    }
+    if (!readWholeFile(path, bytes)) {
+        fault = "cannot read " + member.name + " unpacked: " + std::strerror(errno);
+        return false;
+    }
+    ::unlink(path.c_str());
+    return true;
+}
+
+} // namespace
+
 bool readReplyArchive(const std::string& archive, const std::string& scratchParent,
                       std::vector<ReplyEntry>& entries, std::string& fault) {
     std::vector<ZipEntry> members;
@@ -134,14 +223,17 @@ bool readReplyArchive(const std::string& archive, const std::string& scratchPare
         fault = errno ? std::string("cannot read it: ") + std::strerror(errno) : "no ZIP archive";
         return false;
     }
-    std::vector<std::string> names;
-    for (const ZipEntry& m : members) {
-        if (m.kind != ZipEntry::regular || !plainName(m.name)) continue;
-        if (m.encrypted) {
-            fault = m.name + " is encrypted";
-            return false;
-        }
-        names.push_back(m.name);
+    std::vector<ZipEntry> chosen;
+    if (!chooseReplyMembers(members, chosen, fault)) return false;
+    auto member = [&](const std::string& upperName) -> const ZipEntry* {
+        for (const ZipEntry& m : chosen)
+            if (upper(m.name) == upperName) return &m;
+        return nullptr;
+    };
+    const ZipEntry* list = member("REPLIES");
+    if (!list) {
+        fault = "it holds no REPLIES";
+        return false;
     }
     std::string dir = scratchParent.empty() ? "." : scratchParent;
     removeLeftOvers(dir);
@@ -151,33 +243,24 @@ bool readReplyArchive(const std::string& archive, const std::string& scratchPare
         return false;
     }
     std::map<std::string, std::string> files;
-    bool ok = true;
-    if (!names.empty()) {
-        std::vector<std::string> argv{"unzip", "-qq", "-o", archive};
-        argv.insert(argv.end(), names.begin(), names.end());
-        argv.push_back("-d");
-        argv.push_back(dir);
-        int status = runChild(argv);
-        if (status != 0) {
-            fault = status < 0 ? "cannot run unzip: " + systemErrorText(errno)
-                               : "unzip failed (exit " + std::to_string(status) + ")";
-            ok = false;
-        }
-        for (size_t i = 0; ok && i < names.size(); ++i) {
-            std::string bytes;
-            if (!readWholeFile(dir + "/" + names[i], bytes)) {
-                fault = "cannot read " + names[i] + " unpacked: " + std::strerror(errno);
-                ok = false;
+    bool ok = unpackMember(archive, *list, dir, files["REPLIES"], fault);
+    // Only the files the list names are unpacked, and all of them together within a bound.
+    uint64_t total = list->size;
+    std::vector<const ZipEntry*> named;
+    if (ok)
+        for (const std::string& name : replyListFiles(files["REPLIES"]))
+            if (const ZipEntry* m = member(name)) {
+                named.push_back(m);
+                total += m->size;
             }
-            files[upper(names[i])] = std::move(bytes);
-        }
+    if (ok && total > maxReplyArchiveSize) {
+        fault = "its reply files unpack to " + std::to_string(total) +
+                " bytes, more than any reply packet (" + std::to_string(maxReplyArchiveSize) + ")";
+        ok = false;
     }
+    for (size_t i = 0; ok && i < named.size(); ++i)
+        ok = unpackMember(archive, *named[i], dir, files[upper(named[i]->name)], fault);
     removeDirectory(dir);
     if (!ok) return false;
-    auto replies = files.find("REPLIES");
-    if (replies == files.end()) {
-        fault = "it holds no REPLIES";
-        return false;
-    }
-    return parseReplyEntries(replies->second, files, entries, fault);
+    return parseReplyEntries(files["REPLIES"], files, entries, fault);
 }

@@ -4,6 +4,9 @@
 // whole, so that nothing of a damaged packing leaves the machine.
 #pragma once
 
+#include "sys/ZipDirectory.h"
+
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,8 +26,24 @@ struct ReplyEntry {
 bool parseReplyEntries(std::string_view replies, const std::map<std::string, std::string>& files,
                        std::vector<ReplyEntry>& entries, std::string& fault);
 
-// Unpacks the archive into a private directory made inside 'scratchParent' (plain files with
-// plain names only; nothing is written elsewhere and the directory goes again) and parses it.
+// Far beyond any reply file Kelvara writes (text typed in an editor), and all of an archive's
+// reply files together: an archive whose directory states more is refused before anything is
+// unpacked, and no member is unpacked past what the directory states.
+constexpr uint64_t maxReplyFileSize = 64 << 20;
+constexpr uint64_t maxReplyArchiveSize = 128 << 20;
+
+// The members of the archive's directory that are unpacked at all: plain files with plain names
+// (others are passed over). False with 'fault' set when one of them is encrypted, larger than
+// maxReplyFileSize, or named like another but for the letter case.
+bool chooseReplyMembers(const std::vector<ZipEntry>& members, std::vector<ZipEntry>& chosen,
+                        std::string& fault);
+
+// The message files the reply list names ("R0.MSG", in capitals), each once, in order.
+std::vector<std::string> replyListFiles(std::string_view replies);
+
+// Unpacks REPLIES and the message files it names, one at a time, into a private directory made
+// inside 'scratchParent' (plain files with plain names only; nothing is written elsewhere and the
+// directory goes again) and parses them.
 // False with 'fault' naming what is wrong.
 bool readReplyArchive(const std::string& archive, const std::string& scratchParent,
                       std::vector<ReplyEntry>& entries, std::string& fault);

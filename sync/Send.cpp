@@ -15,10 +15,12 @@
 #include "sync/SendJournal.h"
 #include "sync/SyncState.h"
 #include "sys/AtomicFile.h"
+#include "sys/DirectorySync.h"
 #include "sys/UploadLock.h"
 #include "sys/WholeFile.h"
 
 #include <libetpan/libetpan.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,19 +71,50 @@ std::optional<std::vector<Archive>> replyArchives(const std::string& dir) {
     return out;
 }
 
-// Moves the archive into 'sentDir' under its name, or NAME.1, NAME.2 ... when that is taken.
+// What tells this archive file from any other, also one of the same name and bytes made later:
+// its inode, size and modification time, and a digest of its bytes (where times are coarse). It
+// stays the same while the archive lies untouched, so a send cut short finds the same IDs again.
+// nullopt with errno set when the archive cannot be read: a stamp without its digest would be
+// another one.
+std::optional<std::string> archiveStamp(const Archive& a) {
+    std::string stamp = std::to_string(a.st.st_ino) + ":" + std::to_string(a.st.st_size) + ":" +
+                        std::to_string(a.st.st_mtim.tv_sec) + "." +
+                        std::to_string(a.st.st_mtim.tv_nsec);
+    int fd = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+    char buf[64 * 1024];
+    for (ssize_t n; ok && (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0 && EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(n)) == 1;
+    }
+    int err = errno;
+    ::close(fd);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) {
+        errno = err ? err : EIO;
+        return std::nullopt;
+    }
+    static const char hex[] = "0123456789abcdef";
+    stamp += ":";
+    for (unsigned i = 0; i < length; ++i) {
+        stamp += hex[digest[i] >> 4];
+        stamp += hex[digest[i] & 15];
+    }
+    return stamp;
+}
+
+// Moves the archive into 'sentDir' under its name, or NAME.1, NAME.2 ... when that is taken; both
+// directories are synced, so that a power cut does not bring back an archive Kelvara has seen go.
 bool moveToSent(const Archive& a, const std::string& sentDir, std::string& where,
                 std::string& error) {
     if (::mkdir(sentDir.c_str(), 0755) != 0 && errno != EEXIST) {
         error = "cannot make " + sentDir + ": " + std::strerror(errno);
         return false;
     }
-    for (int n = 0; n < 1000; ++n) {
-        where = sentDir + "/" + a.name + (n ? "." + std::to_string(n) : "");
-        if (::renameat2(AT_FDCWD, a.path.c_str(), AT_FDCWD, where.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EEXIST) break;
-    }
+    if (moveIntoDirectory(a.path, sentDir, a.name, where)) return true;
     error = "cannot move it to " + sentDir + ": " + std::strerror(errno);
     return false;
 }
@@ -107,8 +140,8 @@ class Sender {
     bool start();
     // Delivers what of the archive is not in the journal. False when the run must stop (the
     // journal cannot be written, an interrupt).
-    bool deliver(const std::string& archiveName, const std::vector<ReplyEntry>& entries,
-                 Counts& counts);
+    bool deliver(const std::string& archiveName, const std::string& stamp,
+                 const std::vector<ReplyEntry>& entries, Counts& counts);
 
   private:
     DeliveryResult deliverEntry(const ReplyEntry& e, const std::string& id);
@@ -190,8 +223,8 @@ DeliveryResult Sender::deliverEntry(const ReplyEntry& e, const std::string& id) 
     }
     std::vector<std::string> recipients;
     for (const char* field : {"To", "Cc", "Bcc"})
-        if (auto text = headerField(e.bytes, field))
-            for (std::string& a : headerAddresses(*text))
+        for (const std::string& text : headerFieldValues(e.bytes, field))
+            for (std::string& a : headerAddresses(text))
                 recipients.push_back(std::move(a));
     if (recipients.empty()) return {Delivery::refused, "it names no recipient"};
     MailSender* sender = mail();
@@ -280,9 +313,9 @@ DeliveryResult Sender::carryOut(const ReplyEntry& e, const std::string& id) {
     return {Delivery::accepted, refused.empty() ? "" : "orders not carried out:" + refused};
 }
 
-bool Sender::deliver(const std::string& archiveName, const std::vector<ReplyEntry>& entries,
-                     Counts& counts) {
-    MessageIds ids(host_);
+bool Sender::deliver(const std::string& archiveName, const std::string& stamp,
+                     const std::vector<ReplyEntry>& entries, Counts& counts) {
+    MessageIds ids(host_, stamp);
     for (size_t i = 0; i < entries.size(); ++i) {
         if (interrupted()) return false;
         const ReplyEntry& e = entries[i];
@@ -368,7 +401,12 @@ int runSend(const SendOptions& options, Progress& progress) {
         if (interrupted()) break;
         DirectoryLock uploadLock;
         auto lockUpload = [&] {
-            auto r = uploadLock.acquireWaiting(*uploadDir, uploadLockName, uploadLockWaitMs);
+            auto r = uploadLock.acquire(*uploadDir, uploadLockName);
+            if (r == DirectoryLockResult::busy) {
+                progress.note(a.name + ": Kelvara is packing replies; waiting up to " +
+                              std::to_string(uploadLockWaitMs / 1000) + " s");
+                r = uploadLock.acquireWaiting(*uploadDir, uploadLockName, uploadLockWaitMs);
+            }
             if (r == DirectoryLockResult::held) return true;
             progress.fault(r == DirectoryLockResult::busy
                                ? a.name + ": Kelvara is packing replies; left for the next send"
@@ -385,10 +423,16 @@ int runSend(const SendOptions& options, Progress& progress) {
             ++faults;
             continue;
         }
+        const std::optional<std::string> stamp = archiveStamp({a.name, a.path, now});
+        if (!stamp) {
+            progress.fault(a.name + ": cannot read it: " + std::strerror(errno));
+            ++faults;
+            continue;
+        }
         uploadLock.release();
 
         Counts counts;
-        bool goOn = sender.deliver(a.name, entries, counts);
+        bool goOn = sender.deliver(a.name, *stamp, entries, counts);
         all.sent += counts.sent, all.skipped += counts.skipped;
         all.refused += counts.refused, all.later += counts.later, all.partly += counts.partly;
         std::string summary = a.name + ": " + std::to_string(counts.sent) + " sent";

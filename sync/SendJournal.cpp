@@ -1,5 +1,6 @@
 #include "sync/SendJournal.h"
 
+#include "sys/DirectorySync.h"
 #include "sys/WholeFile.h"
 
 #include <cerrno>
@@ -48,6 +49,8 @@ bool SendJournal::add(const std::string& id, std::string& error) {
         error = "cannot write " + path_ + ": " + std::strerror(err);
         return false;
     }
+    // The journal's own name must last as long as its lines: once a run, when it may be new.
+    if (!directorySynced_) directorySynced_ = syncDirectory(directoryOf(path_));
     ids_.insert(id);
     return true;
 }

@@ -19,4 +19,5 @@ class SendJournal {
   private:
     std::string path_;
     std::set<std::string> ids_;
+    bool directorySynced_ = false;
 };

@@ -14,7 +14,13 @@ std::string newsrcPath(const SyncConfig& config, const std::string& stateDir) {
 
 bool lockState(DirectoryLock& lock, const std::string& stateDir, Progress& progress) {
     constexpr int waitMs = 5000;
-    switch (lock.acquireWaiting(stateDir, "sync.lock", waitMs)) {
+    DirectoryLockResult r = lock.acquire(stateDir, "sync.lock");
+    if (r == DirectoryLockResult::busy) {
+        progress.note("another kelvara-sync is busy with " + (stateDir.empty() ? "./" : stateDir) +
+                      "; waiting up to " + std::to_string(waitMs / 1000) + " s");
+        r = lock.acquireWaiting(stateDir, "sync.lock", waitMs);
+    }
+    switch (r) {
     case DirectoryLockResult::held:
         return true;
     case DirectoryLockResult::busy:

@@ -1,4 +1,5 @@
 #include "sys/AtomicFile.h"
+#include "sys/DirectorySync.h"
 #include "sys/WholeFile.h"
 
 #include <cerrno>
@@ -35,5 +36,8 @@ WriteResult writeFileAtomically(const std::string& path, std::string_view data) 
         errno = err;
         return WriteResult::writeFailed;
     }
+    // The new content is in place; only the directory's sync makes the rename last through a
+    // power cut. A file system that cannot sync a directory keeps the rename as well as it can.
+    syncDirectory(directoryOf(path));
     return WriteResult::ok;
 }

@@ -1,5 +1,6 @@
 // Rewriting a whole file so that a failure half way never leaves it half written: the new
-// content goes to a new file in the same directory, which is then renamed over the old one.
+// content goes to a new file in the same directory, synced, which is then renamed over the old
+// one, and the directory is synced, so that once it returns the new content survives a power cut.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ class ChildSignals {
         sigaction(SIGINT, &dfl, nullptr);
         sigaction(SIGQUIT, &dfl, nullptr);
         sigaction(SIGPIPE, &dfl, nullptr);
+        sigaction(SIGXFSZ, &dfl, nullptr);
         sigprocmask(SIG_SETMASK, &oldMask, nullptr);
     }
 
@@ -96,6 +98,10 @@ int spawnAndWait(const std::string& program, char** args, char** envp, const Chi
             !redirect(request.stderrFd, 2))
             failInChild(report[1]);
         if (!request.cwd.empty() && chdir(request.cwd.c_str()) != 0) failInChild(report[1]);
+        if (request.fileSizeLimit) {
+            const rlimit limit{request.fileSizeLimit, request.fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) failInChild(report[1]);
+        }
         execve(program.c_str(), args, envp);
         failInChild(report[1]);
     }

@@ -17,6 +17,9 @@ struct ChildRequest {
     int stdinFd = -1;
     int stdoutFd = -1;
     int stderrFd = -1;
+    // The largest file the child may write (RLIMIT_FSIZE: a write past it fails and SIGXFSZ
+    // ends the child); 0: no limit of ours.
+    unsigned long long fileSizeLimit = 0;
 };
 
 // Runs the program and waits for it. Returns its exit status (0..255); a child killed by a

@@ -67,18 +67,33 @@ bool findDirectory(std::string_view b, size_t& stop, uint64_t& size, uint64_t& c
     count = get16(b, end + 10);
     size = get32(b, end + 12);
     stop = end;
-    if (count == 0xFFFF || size == 0xFFFFFFFF) {
-        // ZIP64: the locator just before the end record points to the larger end record, which
-        // lies just before the locator.
-        if (end < locator64Size + end64Size || get32(b, end - locator64Size) != locator64Signature)
-            return false;
+    // ZIP64: the locator just before the end record points to the larger end record, which lies
+    // just before the locator. It is there whenever any field (also only the offset) overflowed.
+    const bool zip64 = end >= locator64Size + end64Size &&
+                       get32(b, end - locator64Size) == locator64Signature &&
+                       get32(b, end - locator64Size - end64Size) == end64Signature;
+    if (count == 0xFFFF || size == 0xFFFFFFFF || zip64) {
+        if (!zip64) return false;
         size_t end64 = end - locator64Size - end64Size;
-        if (get32(b, end64) != end64Signature) return false;
         count = get64(b, end64 + 32);
         size = get64(b, end64 + 40);
         stop = end64;
     }
     return true;
+}
+
+// The unpacked size in a ZIP64 extra field, which comes first in it when the directory's own
+// field says 0xFFFFFFFF; without one the size is taken as the largest there is, so no limit
+// passes it.
+uint64_t zip64Size(std::string_view extra) {
+    for (size_t at = 0; extra.size() - at >= 4;) {
+        uint16_t id = get16(extra, at);
+        size_t length = get16(extra, at + 2);
+        if (length > extra.size() - at - 4) break;
+        if (id == 0x0001 && length >= 8) return get64(extra, at + 4);
+        at += 4 + length;
+    }
+    return UINT64_MAX;
 }
 
 bool readFrom(int fd, std::string& bytes, off_t offset) {
@@ -121,6 +136,9 @@ bool readZipDirectory(std::string_view b, std::vector<ZipEntry>& entries) {
         e.name = std::string(b.substr(at + centralSize, nameLength));
         e.kind = kindOf(e.name, madeBy, external);
         e.encrypted = flags & 1;
+        e.size = get32(b, at + 24);
+        if (e.size == 0xFFFFFFFF)
+            e.size = zip64Size(b.substr(at + centralSize + nameLength, extraLength));
         found.push_back(std::move(e));
         at = next;
     }

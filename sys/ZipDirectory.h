@@ -13,6 +13,7 @@ struct ZipEntry {
     std::string name; // as stored: bytes, '/' separated
     Kind kind = regular;
     bool encrypted = false;
+    uint64_t size = 0; // the size unpacked, as the directory states it (ZIP64 sizes included)
 };
 
 // The entries of the archive whose last bytes (at least its central directory and what follows

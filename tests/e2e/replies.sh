@@ -36,6 +36,27 @@ zipped() {
 
 # Prints each entry of a binary message file as "=== LENGTH" and its text; fails when the
 # lengths do not lead exactly to the end of the file.
+# The entries with each Message-ID Kelvara made (time, process, random part at the host) shown
+# as "<ID>", and each length as if the ID were that; fails on an entry without such an ID.
+plain_ids() {
+    /usr/bin/python3 -c '
+import re, sys
+text = sys.stdin.read()
+form = re.compile(r"^Message-ID: <[0-9]{14}\.[0-9]+\.[0-9a-f]{16}@[A-Za-z0-9.-]+>$", re.M)
+out = []
+for part in re.split(r"^(=== [0-9]+\n)", text, flags=re.M)[1:]:
+    if part.startswith("=== "):
+        length = int(part[4:])
+        continue
+    found = form.search(part)
+    if not found:
+        sys.exit("no Message-ID of its own: " + part)
+    length -= len(found.group(0)) - len("Message-ID: <ID>")
+    out.append("=== %d\n" % length + form.sub("Message-ID: <ID>", part))
+sys.stdout.write("".join(out))
+'
+}
+
 entries() {
     local f=$1 size pos=0 len
     size=$(stat -c %s "$f")
@@ -83,18 +104,19 @@ wait_for "F3 New Packet" || fail "Esc did not end the reading"
 
 [ "$(ls "$w" | tr '\n' ' ')" = "R0.MSG REPLIES " ] || fail "the archive holds $(ls "$w")"
 [ "$(cat "$w/REPLIES")" = "$(printf 'R0\tnews\tBn')" ] || fail "REPLIES: $(cat -A "$w/REPLIES")"
-news=$(entries "$w/R0.MSG") || fail "R0.MSG is not a run of whole entries"
+news=$(entries "$w/R0.MSG" | plain_ids) || fail "R0.MSG is not a run of whole entries with IDs"
 [ "$(grep -c '^=== ' <<<"$news")" = 1 ] || fail "R0.MSG does not hold one entry"
 expected_news="Newsgroups: comp.os.linux.misc,comp.os.linux.setup
 Subject: Re: 2.0.0 won't compile: as86: Command not found
 References: <3gabxc\$000@news.dialup.example.net>
+Message-ID: <ID>
 Lines: 16
 
 In <3gabxc\$000@news.dialup.example.net>, tharlan@dialup.example.net (Tom Harlan) wrote:"
-[ "$(sed -n 2,7p <<<"$news")" = "$expected_news" ] || fail "the news entry's header: $news"
+[ "$(sed -n 2,8p <<<"$news")" = "$expected_news" ] || fail "the news entry's header: $news"
 [ "$(tail -n 2 <<<"$news")" = "Added line one.
 Added line two." ] || fail "the editor's lines are not the end of the entry"
-len=$(sed -n 's/^=== //p' <<<"$news")
+len=$(entries "$w/R0.MSG" | sed -n "s/^=== //p")
 [ "$len" = $(($(stat -c %s "$w/R0.MSG") - 4)) ] || fail "the length is not the rest of the file"
 ls "$work/work" | grep -q '^reply' && fail "a temporary reply file was left: $(ls "$work/work")"
 
@@ -105,10 +127,11 @@ keys "ann@example.com" Tab "Hello Ann" Enter
 wait_gone "To      :" || fail "OK did not close the mail header dialog"
 zipped "after Send Mail"
 [ "$(cat "$w/REPLIES")" = "$(printf 'R0\tnews\tBn\nR1\tmail\tbn')" ] || fail "REPLIES after mail"
-mail=$(entries "$w/R1.MSG") || fail "R1.MSG is not a run of whole entries"
-[ "$mail" = "=== 81
+mail=$(entries "$w/R1.MSG" | plain_ids) || fail "R1.MSG is not a run of whole entries with IDs"
+[ "$mail" = "=== 98
 To: ann@example.com
 Subject: Hello Ann
+Message-ID: <ID>
 Lines: 2
 
 Added line one.
@@ -126,9 +149,10 @@ wait_gone "UQwk Commands:" || fail "OK did not close the Uqwk Commands dialog"
 keys Escape
 zipped "after the orders"
 wait_for "F3 New Packet" || fail "Esc did not end the reading"
-orders=$(entries "$w/R2.MSG") || fail "R2.MSG is not a run of whole entries"
-[ "$orders" = "=== 39
+orders=$(entries "$w/R2.MSG" | plain_ids) || fail "R2.MSG is not a run of whole entries with IDs"
+[ "$orders" = "=== 56
 To: UQWK
+Message-ID: <ID>
 
 SUBSCRIBE alt.test
 ALLGROUPS" ] || fail "the command message: $orders"

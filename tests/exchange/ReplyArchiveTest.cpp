@@ -12,6 +12,7 @@
 #include "sys/ZipDirectory.h"
 #include "tests/support/FaultInjection.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,16 +178,20 @@ TEST_F(ReplyArchiveTest, AFailedPackingLeavesTheOldArchiveAndTheFlag) {
     }
 }
 
-TEST_F(ReplyArchiveTest, WhileKelvaraSyncHoldsTheUploadDirectoryNothingIsPacked) {
-    reply("REPLIES", "R1\tmail\tbn\n");
-    reply("R1.MSG", "a mail");
+// A process of its own holds the upload directory's lock, as kelvara-sync does while it reads an
+// archive, until it is killed or, with 'forMs', that long.
+pid_t holdUploadLock(const std::string& upload, int forMs = -1) {
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    if (::pipe(ready) != 0) return -1;
     pid_t holder = ::fork();
     if (holder == 0) {
         DirectoryLock lock;
         char held = lock.acquire(upload, uploadLockName) == DirectoryLockResult::held;
         (void)!::write(ready[1], &held, 1);
+        if (forMs >= 0) {
+            ::usleep(static_cast<useconds_t>(forMs) * 1000);
+            ::_exit(0);
+        }
         for (;;)
             ::pause();
     }
@@ -195,19 +200,90 @@ TEST_F(ReplyArchiveTest, WhileKelvaraSyncHoldsTheUploadDirectoryNothingIsPacked)
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(held, 1);
+    return holder;
+}
+
+TEST_F(ReplyArchiveTest, WhileKelvaraSyncHoldsTheUploadDirectoryNothingIsPacked) {
+    reply("REPLIES", "R1\tmail\tbn\n");
+    reply("R1.MSG", "a mail");
+    pid_t holder = holdUploadLock(upload);
+    // What the box shows on the screen, with the blanks of its lines taken out.
+    std::string shown;
+    answer = [&](const std::string&) {
+        for (int y = 0; y < 25; ++y)
+            shown += d.text(23, y, 35); // the text of a box centred on 80 columns
+        shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+        return uint16_t{0};
+    };
     repliesChanged = true;
     packReplies();
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
-    EXPECT_EQ(boxes, (std::vector<std::string>{
-                         "kelvara-sync is busy with the reply archive\nReplies not zipped now; "
-                         "they are zipped when you next leave a reading session"}));
+    const std::string busy =
+        "kelvara-sync is busy with the reply archive\nReplies are zipped when you leave Kelvara";
+    EXPECT_EQ(boxes, (std::vector<std::string>{busy}));
+    // The whole text, not cut off at the box's last line.
+    std::string words = busy;
+    words.erase(
+        std::remove_if(words.begin(), words.end(), [](char c) { return c == ' ' || c == '\n'; }),
+        words.end());
+    EXPECT_NE(shown.find(words), std::string::npos) << shown;
     EXPECT_TRUE(repliesChanged);
     EXPECT_FALSE(fs::exists(archive));
     // Once it has let go, the packing goes through.
+    answer = nullptr;
     boxes.clear();
     packReplies();
     EXPECT_EQ(boxes, (std::vector<std::string>{"Replies zipped into " + archive}));
+}
+
+TEST_F(ReplyArchiveTest, RepliesPutOffByKelvaraSyncArePackedBeforeTheProgramEnds) {
+    reply("REPLIES", "R1\tmail\tbn\n");
+    reply("R1.MSG", "a mail");
+    // Nothing put off: nothing to do at the end.
+    packRepliesBeforeEnd();
+    EXPECT_TRUE(boxes.empty());
+    pid_t holder = holdUploadLock(upload);
+    repliesChanged = true;
+    packReplies();
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    // Held again as the program ends, and let go a moment later: the end waits for it.
+    holder = holdUploadLock(upload, 700);
+    boxes.clear();
+    packRepliesBeforeEnd();
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Replies zipped into " + archive}));
+    EXPECT_FALSE(repliesChanged);
+    EXPECT_TRUE(fs::exists(archive));
+}
+
+TEST_F(ReplyArchiveTest, TheArchiveIsSyncedInPlaceBeforeThePackingIsRecorded) {
+    reply("REPLIES", "R1\tmail\tbn\n");
+    reply("R1.MSG", "a mail");
+    repliesChanged = true;
+    std::vector<std::string> calls;
+    {
+        faultinjection::SyncLog log;
+        packReplies();
+        calls = log.calls();
+    }
+    ASSERT_EQ(boxes, (std::vector<std::string>{"Replies zipped into " + archive}));
+    // The record lets the reply files go once the archive is gone: a power cut after it must
+    // not find the archive's rename undone.
+    const std::string up = fs::canonical(upload).string();
+    auto at = [&](const std::string& part) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].find(part) != std::string::npos) return i;
+        return calls.size();
+    };
+    const size_t renamed = at(" -> " + archive);
+    const size_t synced = at("fsync directory " + up);
+    const size_t recorded = at("KELVARA.PKD");
+    ASSERT_LT(renamed, calls.size()) << ::testing::PrintToString(calls);
+    EXPECT_LT(renamed, synced) << ::testing::PrintToString(calls);
+    EXPECT_LT(synced, recorded) << ::testing::PrintToString(calls);
 }
 
 TEST_F(ReplyArchiveTest, ARenameThatFailsIsReportedAndKeepsTheFlag) {

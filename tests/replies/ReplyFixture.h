@@ -130,8 +130,16 @@ struct ReplyTest : readingtest::ScreenTest {
         setup.options.quoteInitials = 0;
         repliesChanged = false;
         readMode = 0;
+        replyMessageId = [] { return std::string(fixedMessageId); };
     }
-    ~ReplyTest() override { setup = SetupRecord{}; }
+    ~ReplyTest() override {
+        setup = SetupRecord{};
+        replyMessageId = madeMessageId;
+    }
+
+    // Every entry written gets this Message-ID here, so that the files are known byte for byte.
+    static constexpr const char* fixedMessageId = "<id@test>";
+    std::string (*const madeMessageId)() = replyMessageId;
 
     std::string file(const std::string& name) const { return readFile(work + "/" + name); }
     void put(const std::string& name, const std::string& bytes) const {

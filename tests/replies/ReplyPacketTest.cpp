@@ -2,9 +2,12 @@
 
 #include "replies/ReplyPacket.h"
 #include "replies/UqwkCommands.h"
+#include "sys/MessageId.h"
 #include "tests/support/FaultInjection.h"
 
 #include <functional>
+#include <regex>
+#include <set>
 
 using namespace replytest;
 
@@ -80,7 +83,7 @@ TEST_F(ReplyPacketTest, StoredMessagesGiveTheseFilesByteForByte) {
          },
          "R0\tnews\tBn\n", "R0.MSG",
          entryBytes("Newsgroups: comp.misc\nSubject: Re: Hello\nReferences: <1@a> <2@b>\n"
-                    "Lines: 1\n\nHi.\n")},
+                    "Message-ID: <id@test>\nLines: 1\n\nHi.\n")},
         {"a mail reply after it adds its own line and file", "",
          [](ReplyPacketTest& t) {
              EXPECT_TRUE(t.storeNews(news("comp.misc", "n"), "x\n"));
@@ -88,22 +91,25 @@ TEST_F(ReplyPacketTest, StoredMessagesGiveTheseFilesByteForByte) {
              EXPECT_TRUE(t.storeMail(mail("ann@example.com", "Re: Hello"), "Dear Ann\n"));
          },
          "R0\tnews\tBn\nR1\tmail\tbn\n", "R1.MSG",
-         entryBytes("To: ann@example.com\nSubject: Re: Hello\nLines: 1\n\nDear Ann\n")},
+         entryBytes("To: ann@example.com\nSubject: Re: Hello\nMessage-ID: <id@test>\nLines: "
+                    "1\n\nDear Ann\n")},
         {"a command message, without signature or Lines", "Sig\n",
          [&](ReplyPacketTest&) { EXPECT_TRUE(writeUqwkCommands(orders)); }, "R2\tmail\tbn\n",
          "R2.MSG",
-         entryBytes("To: UQWK\n\nSUBSCRIBE comp.a\nSUBSCRIBE comp.b\nGROUPS\nALLGROUPS\n")},
+         entryBytes("To: UQWK\nMessage-ID: <id@test>\n\nSUBSCRIBE comp.a\nSUBSCRIBE "
+                    "comp.b\nGROUPS\nALLGROUPS\n")},
         {"10 lines and a 3-line signature: Lines counts the text only", "-- \nAnn\nann@x\n",
          [](ReplyPacketTest& t) { EXPECT_TRUE(t.storeNews(news("comp.misc", "s"), lines(1, 10))); },
          "R0\tnews\tBn\n", "R0.MSG",
-         entryBytes("Newsgroups: comp.misc\nSubject: s\nLines: 10\n\n" + lines(1, 10) +
-                    "-- \nAnn\nann@x\n")},
+         entryBytes("Newsgroups: comp.misc\nSubject: s\nMessage-ID: <id@test>\nLines: 10\n\n" +
+                    lines(1, 10) + "-- \nAnn\nann@x\n")},
         {"a DOS signature and text lose their CRs and Ctrl-Z", "-- \r\nAnn\r\n\x1a",
          [](ReplyPacketTest& t) {
              EXPECT_TRUE(t.storeMail(mail("b@c", "s"), "one\r\ntwo\r\n\x1a"));
          },
          "R1\tmail\tbn\n", "R1.MSG",
-         entryBytes("To: b@c\nSubject: s\nLines: 2\n\none\ntwo\n-- \nAnn\n")},
+         entryBytes(
+             "To: b@c\nSubject: s\nMessage-ID: <id@test>\nLines: 2\n\none\ntwo\n-- \nAnn\n")},
         {"every optional news header, in order", "",
          [](ReplyPacketTest& t) {
              EXPECT_TRUE(t.storeNews(news("comp.a,comp.b", "s", "comp.b", "k w", "sum", "r@x"),
@@ -111,29 +117,32 @@ TEST_F(ReplyPacketTest, StoredMessagesGiveTheseFilesByteForByte) {
          },
          "R0\tnews\tBn\n", "R0.MSG",
          entryBytes("Newsgroups: comp.a,comp.b\nSubject: s\nReferences: <1@a>\n"
-                    "Followup-To: comp.b\nKeywords: k w\nSummary: sum\nReply-To: r@x\nLines: 1\n\n"
+                    "Followup-To: comp.b\nKeywords: k w\nSummary: sum\nReply-To: r@x\nMessage-ID: "
+                    "<id@test>\nLines: 1\n\n"
                     "t\n")},
         {"a mail reply's optional lines; a last line without LF gets one", "sig",
          [](ReplyPacketTest& t) { EXPECT_TRUE(t.storeMail(mail("b@c", "s", "me@x"), "no end")); },
          "R1\tmail\tbn\n", "R1.MSG",
-         entryBytes("To: b@c\nSubject: s\nReply-To: me@x\nLines: 1\n\nno end\nsig\n")},
+         entryBytes("To: b@c\nSubject: s\nReply-To: me@x\nMessage-ID: <id@test>\nLines: 1\n\nno "
+                    "end\nsig\n")},
         {"a line longer than 256 bytes counts once a piece", "",
          [](ReplyPacketTest& t) {
              EXPECT_TRUE(t.storeNews(news("g", "s"), std::string(300, 'x') + "\n"));
          },
          "R0\tnews\tBn\n", "R0.MSG",
-         entryBytes("Newsgroups: g\nSubject: s\nLines: 2\n\n" + std::string(300, 'x') + "\n")},
+         entryBytes("Newsgroups: g\nSubject: s\nMessage-ID: <id@test>\nLines: 2\n\n" +
+                    std::string(300, 'x') + "\n")},
         {"an 8-bit text is declared UTF-8 after the header lines", "",
          [](ReplyPacketTest& t) {
              EXPECT_TRUE(t.storeNews(news("comp.misc", "Re: Hello"), "Merci, Herv\xc3\xa9.\n"));
          },
          "R0\tnews\tBn\n", "R0.MSG",
-         entryBytes("Newsgroups: comp.misc\nSubject: Re: Hello\nLines: 1\n" + mimeLines +
-                    "\nMerci, Herv\xc3\xa9.\n")},
+         entryBytes("Newsgroups: comp.misc\nSubject: Re: Hello\nMessage-ID: <id@test>\nLines: 1\n" +
+                    mimeLines + "\nMerci, Herv\xc3\xa9.\n")},
         {"an 8-bit signature alone declares it too", "-- \nRen\xc3\xa9\xe2\x80\xa6\n",
          [](ReplyPacketTest& t) { EXPECT_TRUE(t.storeMail(mail("b@c", "s"), "plain\n")); },
          "R1\tmail\tbn\n", "R1.MSG",
-         entryBytes("To: b@c\nSubject: s\nLines: 1\n" + mimeLines +
+         entryBytes("To: b@c\nSubject: s\nMessage-ID: <id@test>\nLines: 1\n" + mimeLines +
                     "\nplain\n-- \nRen\xc3\xa9\xe2\x80\xa6\n")},
         {"8-bit header fields go as encoded words, addresses kept", "",
          [](ReplyPacketTest& t) {
@@ -144,7 +153,7 @@ TEST_F(ReplyPacketTest, StoredMessagesGiveTheseFilesByteForByte) {
          "R1\tmail\tbn\n", "R1.MSG",
          entryBytes("To: =?UTF-8?b?SGVydsOp?= Dupont <h@x.fr>\n"
                     "Subject: Re: =?UTF-8?b?SGVydsOp?=\n"
-                    "Reply-To: =?UTF-8?b?Wm/Dqw==?= <z@x.fr>\nLines: 1\n" +
+                    "Reply-To: =?UTF-8?b?Wm/Dqw==?= <z@x.fr>\nMessage-ID: <id@test>\nLines: 1\n" +
                     mimeLines + "\nok\n")},
         {"8-bit news fields: Subject, Keywords and Summary encoded", "",
          [](ReplyPacketTest& t) {
@@ -154,7 +163,7 @@ TEST_F(ReplyPacketTest, StoredMessagesGiveTheseFilesByteForByte) {
          "R0\tnews\tBn\n", "R0.MSG",
          entryBytes("Newsgroups: fr.misc\nSubject: =?UTF-8?b?Q2Fmw6k=?=\n"
                     "Keywords: =?UTF-8?b?dGjDqQ==?=\nSummary: =?UTF-8?b?csOpc3Vtw6k=?=\n"
-                    "Lines: 1\n" +
+                    "Message-ID: <id@test>\nLines: 1\n" +
                     mimeLines + "\nok\n")},
     };
     for (const Case& c : cases) {
@@ -204,16 +213,20 @@ TEST_F(ReplyPacketTest, ReplyListLinesAreAddedOnlyForPrefixesNotListed) {
 }
 
 TEST_F(ReplyPacketTest, AnAppendCutShortByACrashIsTakenBackBeforeTheNextEntry) {
-    const std::string whole = entryBytes("Newsgroups: g\nSubject: a\nLines: 1\n\nx\n");
+    const std::string whole =
+        entryBytes("Newsgroups: g\nSubject: a\nMessage-ID: <id@test>\nLines: 1\n\nx\n");
     // The second entry's length promises more than the file holds.
     put("REPLIES", "R0\tnews\tBn\n");
     put("R0.MSG", whole + be32(200) + "Newsgroups: g\nSubj");
     EXPECT_TRUE(storeNews(news("g", "b"), "y\n"));
-    EXPECT_EQ(file("R0.MSG"), whole + entryBytes("Newsgroups: g\nSubject: b\nLines: 1\n\ny\n"));
+    EXPECT_EQ(file("R0.MSG"),
+              whole +
+                  entryBytes("Newsgroups: g\nSubject: b\nMessage-ID: <id@test>\nLines: 1\n\ny\n"));
 }
 
 TEST_F(ReplyPacketTest, AWriteFailingHalfWayLeavesEveryFileAsItWasAndSaysSo) {
-    const std::string entry = entryBytes("Newsgroups: g\nSubject: a\nLines: 1\n\nx\n");
+    const std::string entry =
+        entryBytes("Newsgroups: g\nSubject: a\nMessage-ID: <id@test>\nLines: 1\n\nx\n");
     std::string dosSignature;
     for (int i = 0; i < 20; ++i)
         dosSignature += "signature line " + std::to_string(i) + "\r\n";
@@ -298,6 +311,32 @@ TEST_F(ReplyPacketTest, ARepliesFileThatCannotBeWrittenIsReportedAndNothingStore
     EXPECT_FALSE(storeNews(news("g", "b"), "x\n"));
     EXPECT_NE(shown.find("Unable to create"), std::string::npos) << shown;
     EXPECT_FALSE(exists(work + "/R0.MSG"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReplyPacketTest, EveryEntryGetsAMessageIdOfItsOwnWhenWritten) {
+    replyMessageId = madeMessageId;
+    // The same text twice, and the same orders twice: four messages, four identities.
+    ASSERT_TRUE(storeMail(mail("a@x", "Same"), "Same text.\n"));
+    ASSERT_TRUE(storeMail(mail("a@x", "Same"), "Same text.\n"));
+    UqwkOrders orders;
+    orders.listSubscribed = true;
+    ASSERT_TRUE(writeUqwkCommands(orders));
+    ASSERT_TRUE(writeUqwkCommands(orders));
+    std::vector<SoupMessage> messages;
+    ASSERT_TRUE(readSoupReplies(work, messages));
+    ASSERT_EQ(messages.size(), 4u);
+    const std::regex form("<[0-9]{14}\\.[0-9]+\\.[0-9a-f]{16}@" + hostDomain() + ">");
+    std::set<std::string> ids;
+    for (const SoupMessage& m : messages) {
+        EXPECT_TRUE(std::regex_match(m.header("Message-ID"), form)) << m.header("Message-ID");
+        ids.insert(m.header("Message-ID"));
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_EQ(messages[2].body, "GROUPS\n"); // the orders stay what the packet maker reads
 }
 
 } // namespace

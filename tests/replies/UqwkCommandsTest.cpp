@@ -86,8 +86,10 @@ TEST_F(UqwkSession, OrdersConfirmedInTheDialogAreWrittenAsOneMessageAtTheSession
     EXPECT_FALSE(exists(work + "/R2.MSG")) << "nothing is written before the end";
     finishUqwkOrders();
     EXPECT_EQ(file("REPLIES"), "R2\tmail\tbn\n");
-    EXPECT_EQ(file("R2.MSG"),
-              entryBytes("To: UQWK\n\nSUBSCRIBE comp.a\nSUBSCRIBE comp.b\nALLGROUPS\n"));
+    EXPECT_EQ(
+        file("R2.MSG"),
+        entryBytes(
+            "To: UQWK\nMessage-ID: <id@test>\n\nSUBSCRIBE comp.a\nSUBSCRIBE comp.b\nALLGROUPS\n"));
     EXPECT_TRUE(repliesChanged);
     EXPECT_EQ(uqwkOrders(), nullptr);
 }
@@ -99,8 +101,8 @@ TEST_F(UqwkSession, AListChoiceAloneIsAnOrder) {
         std::string text;
     };
     const Case cases[] = {
-        {"All available, nothing else", kbAltA, "To: UQWK\n\nALLGROUPS\n"},
-        {"All subscribed, nothing else", kbAltS, "To: UQWK\n\nGROUPS\n"},
+        {"All available, nothing else", kbAltA, "To: UQWK\nMessage-ID: <id@test>\n\nALLGROUPS\n"},
+        {"All subscribed, nothing else", kbAltS, "To: UQWK\nMessage-ID: <id@test>\n\nGROUPS\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

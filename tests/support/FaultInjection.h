@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace faultinjection {
 
@@ -42,6 +44,20 @@ class FileSizeLimit {
     rlimit saved_{};
     struct sigaction oldAction_ {};
     bool active_ = false;
+};
+
+// While it lives, every fsync, rename and renameat2 of this process is written down in order
+// ("fsync file PATH", "fsync directory PATH", "rename FROM -> TO"), so that a test sees whether a
+// rename was made to last before the code went on: a power cut may undo what was not synced.
+// The calls still happen. Defined in tests/support/SyncLog.cpp, which a test program using it
+// must be built with (it stands in for the C library's functions of those names).
+class SyncLog {
+  public:
+    SyncLog();
+    ~SyncLog();
+    SyncLog(const SyncLog&) = delete;
+    SyncLog& operator=(const SyncLog&) = delete;
+    std::vector<std::string> calls() const;
 };
 
 } // namespace faultinjection

@@ -5,10 +5,10 @@
 
 namespace {
 
-TEST(OutgoingMessageTest, AnEntryKeepsOneIdentityWhereverItIsPacked) {
+TEST(OutgoingMessageTest, AnEntryWithoutAnIdIsKnownByItsArchiveAndItsBytes) {
     const std::string a = "Newsgroups: g\nSubject: s\n\nbody\n";
     const std::string b = "Newsgroups: g\nSubject: s\n\nbody!\n";
-    MessageIds first("example.org"), again("example.org");
+    MessageIds first("example.org", "archive 1"), again("example.org", "archive 1");
     std::string idA = first.next(a);
     EXPECT_TRUE(idA.size() == 32 + 2 + 12 && idA.front() == '<' &&
                 idA.substr(33) == "@example.org>")
@@ -16,11 +16,21 @@ TEST(OutgoingMessageTest, AnEntryKeepsOneIdentityWhereverItIsPacked) {
     std::string idA2 = first.next(a);
     EXPECT_EQ(idA2, idA.substr(0, 33) + ".2@example.org>"); // a byte-equal second entry
     EXPECT_NE(first.next(b), idA);
-    // Packed again into another archive: the same IDs in the same order.
+    // The same archive read again (a send cut short): the same IDs in the same order.
     EXPECT_EQ(again.next(a), idA);
     EXPECT_EQ(again.next(a), idA2);
-    // An entry with an ID of its own keeps it.
-    EXPECT_EQ(again.next("Message-ID:  <mine@host>\nSubject: s\n\nx\n"), "<mine@host>");
+    // The same text in another archive is another message.
+    MessageIds later("example.org", "archive 2");
+    EXPECT_NE(later.next(a), idA);
+    // Stamp and bytes do not run into each other.
+    EXPECT_NE(MessageIds("h", "ab").next("c"), MessageIds("h", "a").next("bc"));
+}
+
+TEST(OutgoingMessageTest, AnEntryWithItsOwnIdKeepsItInAnyArchive) {
+    const std::string own = "Message-ID:  <mine@host>\nSubject: s\n\nx\n";
+    EXPECT_EQ(MessageIds("example.org", "archive 1").next(own), "<mine@host>");
+    EXPECT_EQ(MessageIds("example.org", "archive 2").next(own), "<mine@host>");
+    EXPECT_EQ(MessageIds("example.org", "x").next("message-id: <low@host>\n\nx\n"), "<low@host>");
 }
 
 TEST(OutgoingMessageTest, TheHeaderGetsWhatItLacks) {
@@ -55,13 +65,37 @@ TEST(OutgoingMessageTest, TheHeaderGetsWhatItLacks) {
 }
 
 TEST(OutgoingMessageTest, FieldsAreFoundAndBccTakenOutWithItsContinuation) {
-    const std::string m = "To: a@x,\n b@y\nbcc: hidden@z,\n\tother@z\nSubject: s\n\nBcc: body\n";
+    const std::string m = "To: a@x,\n b@y\nbcc: hidden@z,\n\tother@z\nSubject: s\n"
+                          "Bcc : second@z\nBCC\t: third@z\n\nBcc: body\n";
     EXPECT_EQ(headerField(m, "TO"), "a@x, b@y");
     EXPECT_EQ(headerField(m, "Cc"), std::nullopt);
+    EXPECT_EQ(headerFieldValues(m, "Bcc"),
+              (std::vector<std::string>{"hidden@z,\tother@z", "second@z", "third@z"}));
     EXPECT_EQ(withoutField(m, "Bcc"), "To: a@x,\n b@y\nSubject: s\n\nBcc: body\n");
     EXPECT_EQ(messageBody(m), "Bcc: body\n");
     EXPECT_EQ(addressDomain("Kay User <kay@mail.example.org>"), "mail.example.org");
     EXPECT_EQ(addressDomain("kay@example.org"), "example.org");
+}
+
+TEST(OutgoingMessageTest, FailuresAreClassedForGoodOrForNow) {
+    struct Case {
+        int code;
+        Delivery smtp;
+    } smtp[] = {{550, Delivery::refused}, {554, Delivery::refused}, {599, Delivery::refused},
+                {451, Delivery::later},   {421, Delivery::later},   {250, Delivery::later},
+                {0, Delivery::later},     {600, Delivery::later}};
+    for (const Case& c : smtp)
+        EXPECT_EQ(smtpOutcome(c.code), c.smtp) << c.code;
+    // sysexits: software, data and address faults are for good; system, I/O and "try later"
+    // faults and a program killed by a signal are for now.
+    struct Exit {
+        int status;
+        Delivery outcome;
+    } exits[] = {{1, Delivery::refused},  {65, Delivery::refused}, {67, Delivery::refused},
+                 {70, Delivery::refused}, {71, Delivery::later},   {74, Delivery::later},
+                 {75, Delivery::later},   {78, Delivery::refused}, {137, Delivery::later}};
+    for (const Exit& e : exits)
+        EXPECT_EQ(sendmailOutcome(e.status), e.outcome) << e.status;
 }
 
 TEST(OutgoingMessageTest, SendmailIsGivenTheAddressesAfterTheEndOfItsOptions) {

@@ -44,6 +44,7 @@ TEST(ReplyEntriesTest, ADamagedPacketIsRefusedWithItsFaultNamed) {
         {"R1\tmail\n", good, "REPLIES line 1 is not 'prefix, area, kind'"},
         {"R1\tmail\tbn\nR2\tmail\tbn\n", good, "R2.MSG is missing (named by REPLIES line 2)"},
         {"../R1\tmail\tbn\n", good, "../R1.MSG is missing (named by REPLIES line 1)"},
+        {"R1\tmail\tbn\nr1\tmail\tbn\n", good, "REPLIES line 2 names r1.MSG again"},
     };
     for (const Case& c : cases) {
         std::vector<ReplyEntry> entries;
@@ -51,6 +52,59 @@ TEST(ReplyEntriesTest, ADamagedPacketIsRefusedWithItsFaultNamed) {
         EXPECT_FALSE(parseReplyEntries(c.replies, {{"R1.MSG", c.r1}}, entries, fault)) << c.fault;
         EXPECT_EQ(fault, c.fault);
     }
+}
+
+TEST(ReplyEntriesTest, TheArchiveDirectoryIsCheckedBeforeAnythingIsUnpacked) {
+    auto file = [](const char* name, uint64_t size, bool encrypted = false) {
+        ZipEntry e{name, ZipEntry::regular, encrypted};
+        e.size = size;
+        return e;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> members;
+        const char* fault; // empty: taken
+        size_t chosen;
+    } cases[] = {
+        {"plain", {file("REPLIES", 12), file("R0.MSG", 100)}, "", 2},
+        {"others passed over",
+         {file("REPLIES", 12), file("../x", 1), ZipEntry{"d/", ZipEntry::directory},
+          ZipEntry{"l", ZipEntry::symlink}},
+         "",
+         1},
+        {"at the bound", {file("R1.MSG", maxReplyFileSize)}, "", 1},
+        {"over the bound",
+         {file("REPLIES", 12), file("R1.MSG", maxReplyFileSize + 1)},
+         "R1.MSG unpacks to 67108865 bytes, more than any reply file (67108864)",
+         0},
+        {"ZIP64 size",
+         {file("R0.MSG", uint64_t{3} << 30)},
+         "R0.MSG unpacks to 3221225472 bytes, more than any reply file (67108864)",
+         0},
+        {"case",
+         {file("r0.msg", 10), file("REPLIES", 12), file("R0.MSG", 10)},
+         "r0.msg and R0.MSG are named alike (letter case aside)",
+         0},
+        {"twice the same name",
+         {file("R0.MSG", 10), file("R0.MSG", 10)},
+         "R0.MSG and R0.MSG are named alike (letter case aside)",
+         0},
+        {"encrypted", {file("R2.MSG", 10, true)}, "R2.MSG is encrypted", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<ZipEntry> chosen;
+        std::string fault;
+        EXPECT_EQ(chooseReplyMembers(c.members, chosen, fault), !*c.fault) << c.what;
+        EXPECT_EQ(fault, c.fault) << c.what;
+        if (!*c.fault) {
+            EXPECT_EQ(chosen.size(), c.chosen) << c.what;
+        }
+    }
+}
+
+TEST(ReplyEntriesTest, TheListNamesTheFilesToUnpack) {
+    EXPECT_EQ(replyListFiles("R0\tnews\tBn\nr1\tmail\tbn\r\n\nbad line\nR0\tnews\tBn\n../x\t"),
+              (std::vector<std::string>{"R0.MSG", "R1.MSG", "../X.MSG"}));
 }
 
 } // namespace

@@ -60,11 +60,13 @@ f.write(b"GROUP " + sys.argv[2].encode() + b"\r\n"); f.flush()
 print(f.readline().split()[1].decode())
 PY
 }
-news() { # subject, body
-    printf 'n:Newsgroups: test.post\\nSubject: %s\\nLines: 1\\n\\n%s\\n' "$1" "$2"
+news() { # subject, body[, the Message-ID Kelvara gave it]
+    printf 'n:Newsgroups: test.post\\nSubject: %s\\n%sLines: 1\\n\\n%s\\n' "$1" \
+        "${3:+Message-ID: $3\\n}" "$2"
 }
-mail() { # to, subject
-    printf 'm:To: %s\\nSubject: %s\\nLines: 1\\n\\nText of %s.\\n' "$1" "$2" "$2"
+mail() { # to, subject[, Message-ID]
+    printf 'm:To: %s\\nSubject: %s\\n%sLines: 1\\n\\nText of %s.\\n' "$1" "$2" \
+        "${3:+Message-ID: $3\\n}" "$2"
 }
 
 # --- nothing to send, and an upload directory that is not there ---
@@ -118,12 +120,13 @@ for want in 'Subject: Your orders' 'new.group' 'SUBSCRIBE group' 'SHELL rm -rf ~
     grep -qF "$want" "$d/answers" || fail "the answer lacks '$want'"
 done
 
-# --- the same entries packed again (a reply written after the packing): only the new one goes ---
-pack NEWS0002 "$(news 'Same' 'Twice the same.')" "$(news 'Same' 'Twice the same.')"
+# --- the same entries packed again (a reply written after the packing): only the new one goes;
+#     the same text written again is another message ---
+pack NEWS0002 "$(news 'Same' 'Twice the same.' '<same.1@kelvara.example>')" "$(news 'Same' 'Twice the same.' '<same.2@kelvara.example>')"
 send 0
-[ "$(articles test.post)" = 4 ] || fail "byte-equal entries were not both posted"
-pack NEWS0002 "$(news 'Same' 'Twice the same.')" "$(news 'Same' 'Twice the same.')" \
-    "$(news 'Same' 'Twice the same.')" "$(mail 'bob@example.org' 'Later')"
+[ "$(articles test.post)" = 4 ] || fail "the same text written twice was not posted twice"
+pack NEWS0002 "$(news 'Same' 'Twice the same.' '<same.1@kelvara.example>')" "$(news 'Same' 'Twice the same.' '<same.2@kelvara.example>')" \
+    "$(news 'Same' 'Twice the same.' '<same.3@kelvara.example>')" "$(mail 'bob@example.org' 'Later' '<later@kelvara.example>')"
 send 0
 grep -q "NEWS0002.REP: 2 sent, 2 sent before" "$d/out" || fail "the journal did not skip"
 [ "$(articles test.post)" = 5 ] || fail "$(articles test.post) articles, expected 5"

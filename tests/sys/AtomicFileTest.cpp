@@ -1,4 +1,5 @@
 #include "sys/AtomicFile.h"
+#include "tests/support/FaultInjection.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,22 @@ TEST_F(AtomicFileTest, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(writeFileAtomically(p, "lost"), WriteResult::writeFailed);
     EXPECT_TRUE(fs::is_directory(p / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, TheDirectoryIsSyncedAfterTheRenameBeforeItReturns) {
+    const fs::path p = fs::canonical(dir) / "newsrc";
+    std::vector<std::string> calls;
+    {
+        faultinjection::SyncLog log;
+        ASSERT_EQ(writeFileAtomically(p, "comp.a: 1-5\n"), WriteResult::ok);
+        calls = log.calls();
+    }
+    // The new file's bytes, its name, then the directory that holds the name: a power cut after
+    // the return can no longer bring the old content back.
+    ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+    EXPECT_EQ(calls[0].rfind("fsync file " + p.string() + ".", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1].substr(calls[1].find(" -> ")), " -> " + p.string()) << calls[1];
+    EXPECT_EQ(calls[2], "fsync directory " + p.parent_path().string());
 }
 
 TEST_F(AtomicFileTest, AMissingDirectoryCannotBeCreated) {

@@ -55,6 +55,21 @@ TEST_F(ZipDirectoryTest, ListsNamesAndKinds) {
                        {"link", ZipEntry::symlink}}));
 }
 
+TEST_F(ZipDirectoryTest, TellsTheSizeUnpackedAlsoFromAZip64Field) {
+    std::ofstream(dir / "in" / "big") << std::string(5000, 'x');
+    for (bool zip64 : {false, true}) {
+        fs::path archive = dir / (zip64 ? "64.zip" : "32.zip");
+        std::vector<std::string> argv{"zip", "-q", archive.string(), "big", "AREAS"};
+        if (zip64) argv.insert(argv.begin() + 1, "-fz"); // sizes in the ZIP64 field only
+        ASSERT_EQ(runChild(argv, (dir / "in").string()), 0);
+        std::vector<ZipEntry> entries;
+        ASSERT_TRUE(readZipDirectory(archive.string(), entries));
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].size, 5000u) << zip64;
+        EXPECT_EQ(entries[1].size, 17u) << zip64;
+    }
+}
+
 TEST_F(ZipDirectoryTest, FindsTheDirectoryPastDataInFrontAndACommentBehind) {
     std::string zipped = slurp(zip({"AREAS"}));
     // The end record's comment length (its last two bytes) made to cover an appended comment.
