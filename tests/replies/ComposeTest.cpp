@@ -130,6 +130,7 @@ TEST_F(Compose, RepliesTakeTheirAddressesSubjectAndReferencesFromTheMessage) {
           {"Subject", "Re: Hello"},
           {"In-Reply-To", "<2@ex>"},
           {"References", "<1@ex> <2@ex>"},
+          {"Message-ID", "<id@test>"},
           {"Lines", "1"}},
          added},
         {"news to mail delivered into a news area goes to the area it is read in",

@@ -25,18 +25,20 @@ send() { # expected exit status
     [ "$got" = "$1" ] || fail "${row:+$row: }exit status $got, expected $1"
 }
 pack() { pack_replies "$up" "$@" || fail "cannot pack $1"; }
-news() { # subject, body
-    printf 'n:Newsgroups: test.post\\nSubject: %s\\nLines: 1\\n\\n%s\\n' "$1" "$2"
+news() { # subject, body[, Message-ID as Kelvara gives one]
+    printf 'n:Newsgroups: test.post\\nSubject: %s\\n%sLines: 1\\n\\n%s\\n' "$1" "${3:+Message-ID: $3\\n}" "$2"
 }
-mail() { # to, subject
-    printf 'm:To: %s\\nSubject: %s\\nLines: 1\\n\\nText of %s.\\n' "$1" "$2" "$2"
+mail() { # to, subject[, Message-ID]
+    printf 'm:To: %s\\nSubject: %s\\n%sLines: 1\\n\\nText of %s.\\n' "$1" "$2" "${3:+Message-ID: $3\\n}" "$2"
 }
 
 # --- one entry in two archives of one send (packed again before the first was sent): it
 #     leaves once, and both archives are done ---
-pack NEWS0001 "$(news 'In both' 'Packed twice.')" "$(mail 'bob@example.org' 'In both')"
+pack NEWS0001 "$(news 'In both' 'Packed twice.' '<both.1@kelvara.test>')" \
+    "$(mail 'bob@example.org' 'In both' '<both.2@kelvara.test>')"
 touch -d '-1 minute' "$up/NEWS0001.REP" # the older archive goes first
-pack NEWS0002 "$(news 'In both' 'Packed twice.')" "$(mail 'bob@example.org' 'In both')" \
+pack NEWS0002 "$(news 'In both' 'Packed twice.' '<both.1@kelvara.test>')" \
+    "$(mail 'bob@example.org' 'In both' '<both.2@kelvara.test>')" \
     "$(mail 'bob@example.org' 'Only later')"
 send 0
 grep -q "NEWS0001.REP: 2 sent; moved to" "$d/out" || fail "the first archive"
