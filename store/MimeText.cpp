@@ -1,0 +1,464 @@
+#include "store/MimeText.h"
+
+#include "store/FlowedText.h"
+#include "store/HtmlText.h"
+#include "store/MimeBody.h"
+#include "sys/NoCase.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Deeper nesting is left to the full decode (which turns parts past its own limit into lines).
+constexpr int maxNesting = 8;
+
+enum class Encoding { none, base64, quotedPrintable };
+
+// What the scan needs of an entity's header. The views point into the message.
+struct Fields {
+    std::string_view type = "text", subtype = "plain";
+    std::string_view charset, boundary, format, delSp;
+    Encoding encoding = Encoding::none;
+    bool mime = false; // a MIME-Version, Content-Type or Content-Transfer-Encoding field was seen
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A token of a Content-Type value: printable ASCII but blanks and the special characters.
+bool isTokenChar(char c) {
+    return c > ' ' && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?=", c);
+}
+
+struct Cursor {
+    std::string_view s;
+    size_t at = 0;
+    void skipBlanks() {
+        while (at < s.size() && isBlank(s[at]))
+            ++at;
+    }
+    std::string_view token() {
+        const size_t from = at;
+        while (at < s.size() && isTokenChar(s[at]))
+            ++at;
+        return s.substr(from, at - from);
+    }
+    bool take(char c) {
+        if (at >= s.size() || s[at] != c) return false;
+        ++at;
+        return true;
+    }
+    bool done() const { return at >= s.size(); }
+};
+
+// "type/subtype" and its parameters. Comments, parameters in RFC 2231 form, encoded words and
+// quoted pairs are not taken: GMime reads them in ways of its own.
+bool readContentType(std::string_view value, Fields& f) {
+    Cursor c{value};
+    c.skipBlanks();
+    f.type = c.token();
+    c.skipBlanks();
+    if (f.type.empty() || !c.take('/')) return false;
+    c.skipBlanks();
+    f.subtype = c.token();
+    if (f.subtype.empty()) return false;
+    bool seen[4] = {};
+    for (;;) {
+        c.skipBlanks();
+        if (c.done()) return true;
+        if (!c.take(';')) return false;
+        c.skipBlanks();
+        if (c.done()) return true;
+        const std::string_view name = c.token();
+        if (name.empty() || name.find('*') != std::string_view::npos) return false;
+        c.skipBlanks();
+        if (!c.take('=')) return false;
+        c.skipBlanks();
+        std::string_view v;
+        if (c.take('"')) {
+            const size_t close = value.find('"', c.at);
+            if (close == std::string_view::npos) return false;
+            v = value.substr(c.at, close - c.at);
+            if (v.find('\\') != std::string_view::npos || v.find('\n') != std::string_view::npos)
+                return false;
+            c.at = close + 1;
+        } else {
+            v = c.token();
+            if (v.empty()) return false;
+        }
+        if (v.find("=?") != std::string_view::npos) return false;
+        static constexpr std::string_view names[] = {"charset", "boundary", "format", "delsp"};
+        std::string_view* slots[] = {&f.charset, &f.boundary, &f.format, &f.delSp};
+        for (int i = 0; i < 4; ++i)
+            if (equalNoCase(name, names[i])) {
+                if (seen[i]) return false;
+                seen[i] = true;
+                *slots[i] = v;
+            }
+    }
+}
+
+bool readEncoding(std::string_view value, Fields& f) {
+    value = trimmed(value);
+    if (value.empty() || equalNoCase(value, "7bit") || equalNoCase(value, "8bit") ||
+        equalNoCase(value, "binary"))
+        f.encoding = Encoding::none;
+    else if (equalNoCase(value, "base64"))
+        f.encoding = Encoding::base64;
+    else if (equalNoCase(value, "quoted-printable"))
+        f.encoding = Encoding::quotedPrintable;
+    else
+        return false;
+    return true;
+}
+
+// Only text shown inline is taken: an attachment is shown as a part line.
+bool readDisposition(std::string_view value) {
+    value = trimmed(value.substr(0, value.find(';')));
+    return value.empty() || equalNoCase(value, "inline");
+}
+
+// The fields of a header (its lines up to the empty one, each ending in a line feed). False for a
+// line that is not a field, a carriage return, or a field of these that comes twice.
+bool readHeader(std::string_view header, Fields& f) {
+    std::string_view type, encoding, disposition;
+    std::string_view* open = nullptr; // the field whose value continuation lines extend
+    size_t at = 0;
+    while (at < header.size()) {
+        const size_t eol = std::min(header.find('\n', at), header.size());
+        const std::string_view line = header.substr(at, eol - at);
+        if (!line.empty() && line.back() == '\r') return false;
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            if (open) *open = std::string_view(open->data(), header.data() + eol - open->data());
+        } else {
+            const size_t colon = line.find(':');
+            if (colon == 0 || colon == std::string_view::npos) return false;
+            const std::string_view name = line.substr(0, colon);
+            for (char ch : name)
+                if (ch <= ' ' || ch >= 0x7F) return false;
+            open = nullptr;
+            std::string_view* slot = nullptr;
+            const char first = static_cast<char>(name[0] | 0x20);
+            if (first == 'c' && equalNoCase(name, "Content-Type"))
+                slot = &type;
+            else if (first == 'c' && equalNoCase(name, "Content-Transfer-Encoding"))
+                slot = &encoding;
+            else if (first == 'c' && equalNoCase(name, "Content-Disposition"))
+                slot = &disposition;
+            else if (first == 'm' && equalNoCase(name, "MIME-Version"))
+                f.mime = true;
+            if (slot) {
+                if (slot->data()) return false;
+                *slot = line.substr(colon + 1);
+                open = slot;
+                f.mime = true;
+            }
+        }
+        at = eol + 1;
+    }
+    if (type.data() && !readContentType(type, f)) return false;
+    if (encoding.data() && !readEncoding(encoding, f)) return false;
+    return !disposition.data() || readDisposition(disposition);
+}
+
+// Where an entity's header ends: the header's size (its last line end included) and where the
+// content starts; false when there is no empty line.
+bool splitHeader(std::string_view entity, std::string_view& header, std::string_view& content) {
+    if (entity.starts_with("\n")) {
+        header = {};
+        content = entity.substr(1);
+        return true;
+    }
+    const size_t blank = entity.find("\n\n");
+    if (blank == std::string_view::npos) return false;
+    header = entity.substr(0, blank + 1);
+    content = entity.substr(blank + 2);
+    return true;
+}
+
+// Appends the lines of 'text' as the decoded view cuts them: at each line feed, a carriage
+// return before it dropped, no line after a final line feed.
+void appendLines(std::string& out, std::string_view text) {
+    if (text.empty()) return;
+    if (!std::memchr(text.data(), '\r', text.size())) {
+        out.append(text);
+        if (text.back() != '\n') out += '\n';
+        return;
+    }
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.append(line);
+        out += '\n';
+        pos = end + 1;
+    }
+}
+
+// Base64 written the usual way (lines of whole groups of the alphabet, LF or CR LF, padding only
+// at the end) decoded into 'out'; false for anything else, which the careful decoding takes.
+bool decodeCleanBase64(std::string_view in, std::string& out) {
+    static const auto table = [] {
+        std::array<int8_t, 256> t{};
+        t.fill(-1);
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
+        return t;
+    }();
+    out.resize(in.size() / 4 * 3 + 3);
+    char* w = out.data();
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
+    bool padded = false;
+    size_t i = 0;
+    while (i < n) {
+        const void* nl = std::memchr(s + i, '\n', n - i);
+        const size_t end = nl ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - s) : n;
+        size_t lineEnd = end;
+        if (lineEnd > i && s[lineEnd - 1] == '\r') --lineEnd;
+        if ((lineEnd - i) % 4 != 0 || (padded && lineEnd > i)) return false;
+        for (size_t q = i; q < lineEnd; q += 4) {
+            const int a = table[s[q]], b = table[s[q + 1]], c = table[s[q + 2]],
+                      d = table[s[q + 3]];
+            if ((a | b | c | d) < 0) {
+                if (q + 4 != lineEnd || a < 0 || b < 0 || s[q + 3] != '=') return false;
+                *w++ = static_cast<char>(a << 2 | b >> 4);
+                if (c >= 0)
+                    *w++ = static_cast<char>((b & 15) << 4 | c >> 2);
+                else if (s[q + 2] != '=')
+                    return false;
+                padded = true;
+                break;
+            }
+            const uint32_t v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
+            *w++ = static_cast<char>(v >> 16);
+            *w++ = static_cast<char>(v >> 8);
+            *w++ = static_cast<char>(v);
+        }
+        i = end + 1;
+    }
+    out.resize(static_cast<size_t>(w - out.data()));
+    return true;
+}
+
+bool isHex(unsigned char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+int hexValue(unsigned char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// Quoted-printable decoded as GMime's decoder does it, runs between '=' copied whole: "=XX" a
+// byte, '=' at a line end a soft break, any other '=' and the two bytes after it kept as they
+// are, an '=' in the last two bytes dropped.
+void decodeQuotedPrintable(std::string_view in, std::string& out) {
+    out.resize(in.size());
+    char* w = out.data();
+    const char* s = in.data();
+    const size_t n = in.size();
+    size_t i = 0;
+    while (i < n) {
+        const void* eq = std::memchr(s + i, '=', n - i);
+        const size_t at = eq ? static_cast<size_t>(static_cast<const char*>(eq) - s) : n;
+        std::memcpy(w, s + i, at - i);
+        w += at - i;
+        if (at + 1 >= n) break;
+        const auto c1 = static_cast<unsigned char>(s[at + 1]);
+        if (c1 == '\n') {
+            i = at + 2;
+            continue;
+        }
+        if (at + 2 >= n) break;
+        const auto c2 = static_cast<unsigned char>(s[at + 2]);
+        if (isHex(c1) && isHex(c2)) {
+            *w++ = static_cast<char>(hexValue(c1) << 4 | hexValue(c2));
+        } else if (!(c1 == '\r' && c2 == '\n')) {
+            *w++ = '=';
+            *w++ = static_cast<char>(c1);
+            *w++ = static_cast<char>(c2);
+        }
+        i = at + 3;
+    }
+    out.resize(static_cast<size_t>(w - out.data()));
+}
+
+bool isUtf8Family(std::string_view charset) {
+    return charset.empty() || equalNoCase(charset, "us-ascii") || equalNoCase(charset, "ascii") ||
+           equalNoCase(charset, "utf-8") || equalNoCase(charset, "utf8");
+}
+
+bool isText(const Fields& f) {
+    return equalNoCase(f.type, "text");
+}
+bool isHtml(const Fields& f) {
+    return isText(f) && equalNoCase(f.subtype, "html");
+}
+
+class Scanner {
+  public:
+    Scanner(std::string& out, std::string& work) : out_(out), work_(work) {}
+
+    bool entity(const Fields& f, std::string_view content, int depth) {
+        if (equalNoCase(f.type, "multipart")) return multipart(f, content, depth);
+        return isText(f) && leaf(f, content);
+    }
+
+  private:
+    // One empty line between the parts of a mixed multipart, as the decoded view puts it.
+    void separate() {
+        const size_t n = out_.size();
+        if (n > 0 && !(n == 1 || out_[n - 2] == '\n')) out_ += '\n';
+    }
+
+    bool multipart(const Fields& f, std::string_view content, int depth) {
+        const std::string_view boundary = f.boundary;
+        if (depth >= maxNesting || boundary.empty() || f.encoding != Encoding::none) return false;
+        // A digest's parts are messages.
+        if (equalNoCase(f.subtype, "digest")) return false;
+        // GMime tries the boundaries of every enclosing multipart on each line; one that begins
+        // like another could end a different part there.
+        for (std::string_view outer : bounds_)
+            if (outer.starts_with(boundary) || boundary.starts_with(outer)) return false;
+        if (std::memchr(content.data(), '\r', content.size())) return false;
+
+        std::vector<std::string_view> parts;
+        size_t partStart = std::string_view::npos;
+        bool ended = false;
+        size_t pos = 0;
+        while (pos < content.size()) {
+            const size_t at = content.find("--", pos);
+            if (at == std::string_view::npos) break;
+            pos = at + 1;
+            if ((at > 0 && content[at - 1] != '\n') ||
+                content.substr(at + 2, boundary.size()) != boundary)
+                continue;
+            const size_t lineEnd = std::min(content.find('\n', at), content.size());
+            std::string_view rest =
+                content.substr(at + 2 + boundary.size(), lineEnd - at - 2 - boundary.size());
+            const bool last = rest.starts_with("--");
+            if (last) rest.remove_prefix(2);
+            if (rest.find_first_not_of(" \t") != std::string_view::npos) continue;
+            if (partStart != std::string_view::npos) {
+                // The line feed before a boundary line belongs to the boundary.
+                if (at == partStart) return false;
+                parts.push_back(content.substr(partStart, at - 1 - partStart));
+            }
+            if (last) {
+                ended = true;
+                break;
+            }
+            partStart = std::min(lineEnd + 1, content.size());
+            pos = partStart;
+        }
+        if (!ended && partStart != std::string_view::npos)
+            parts.push_back(content.substr(partStart));
+        if (parts.empty()) return false;
+
+        std::vector<std::pair<Fields, std::string_view>> children;
+        children.reserve(parts.size());
+        for (std::string_view part : parts) {
+            std::string_view header, body;
+            Fields child;
+            if (!splitHeader(part, header, body) || !readHeader(header, child)) return false;
+            children.emplace_back(child, body);
+        }
+        bounds_.push_back(boundary);
+        bool ok = true;
+        if (equalNoCase(f.subtype, "alternative")) {
+            // Plain text first, then HTML; a part that only holds plain text further down, or a
+            // last part that is no text, is left to the full decode.
+            const std::pair<Fields, std::string_view>* chosen = nullptr;
+            for (const auto& c : children)
+                if (!chosen && isText(c.first) && !isHtml(c.first)) chosen = &c;
+            for (const auto& c : children)
+                if (!chosen && equalNoCase(c.first.type, "multipart")) ok = false;
+            for (const auto& c : children)
+                if (!chosen && isHtml(c.first)) chosen = &c;
+            ok = ok && chosen && entity(chosen->first, chosen->second, depth + 1);
+        } else {
+            for (size_t i = 0; ok && i < children.size(); ++i) {
+                if (i > 0) separate();
+                ok = entity(children[i].first, children[i].second, depth + 1);
+            }
+        }
+        bounds_.pop_back();
+        return ok;
+    }
+
+    bool leaf(const Fields& f, std::string_view content) {
+        std::string_view text = content, rest;
+        if (f.encoding == Encoding::base64) {
+            if (!decodeCleanBase64(content, work_)) {
+                // What follows the sound part is shown as it stands.
+                const size_t sound = mimedecode::soundBase64(content);
+                rest = content.substr(sound);
+                work_.assign(content.substr(0, sound));
+                mimedecode::decodeBase64InPlace(work_);
+            }
+            text = work_;
+        } else if (f.encoding == Encoding::quotedPrintable) {
+            decodeQuotedPrintable(content, work_);
+            text = work_;
+        }
+        std::string converted;
+        if (!isUtf8Family(f.charset)) {
+            converted =
+                mimedecode::charsetToUtf8(std::string(text), std::string(f.charset).c_str());
+            text = converted;
+        }
+        if (isHtml(f)) {
+            for (const std::string& line : htmlToText(text)) {
+                out_ += line;
+                out_ += '\n';
+            }
+        } else if (equalNoCase(f.format, "flowed")) {
+            std::vector<std::string> lines;
+            appendFlowed(lines, text, equalNoCase(f.delSp, "yes"), 0);
+            for (const std::string& line : lines) {
+                out_ += line;
+                out_ += '\n';
+            }
+        } else {
+            appendLines(out_, text);
+        }
+        appendLines(out_, rest);
+        return true;
+    }
+
+    std::string& out_;
+    std::string& work_;
+    std::vector<std::string_view> bounds_;
+};
+
+} // namespace
+
+bool MimeTextScan::scan(std::string_view message, std::string& text) {
+    text.clear();
+    // An mbox envelope line, as the decoded view passes over it.
+    const size_t firstEol = message.find('\n');
+    const std::string_view firstLine = message.substr(0, firstEol);
+    const size_t colon = firstLine.find(':');
+    if (message.starts_with("From ") ||
+        (!firstLine.empty() && (colon == std::string_view::npos ||
+                                firstLine.substr(0, colon).find(' ') != std::string_view::npos)))
+        message =
+            firstEol == std::string_view::npos ? std::string_view() : message.substr(firstEol + 1);
+    std::string_view header, content;
+    Fields f;
+    if (!splitHeader(message, header, content) || !readHeader(header, f) || !f.mime) return false;
+    return Scanner(text, work_).entity(f, content, 0);
+}
