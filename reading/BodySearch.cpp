@@ -230,13 +230,7 @@ size_t TBodySearch::firstShownHit(std::string_view text) const {
     size_t at = 0;
     while (at < text.size()) {
         const size_t eol = std::min(text.find('\n', at), text.size());
-        const std::string_view line = text.substr(at, eol - at);
-        if (isAsciiText(line)) {
-            for (char c : line)
-                folded_ += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        } else {
-            folded_ += foldText(line);
-        }
+        appendFolded(folded_, text.substr(at, eol - at));
         folded_ += '\n';
         at = eol + 1;
     }
@@ -262,7 +256,7 @@ int TBodySearch::matchesShown(TIndexEntry& entry, int fd, const std::string& pat
         const size_t from = static_cast<size_t>(entry.offset - buffer.pos);
         const std::string_view message(buffer.data + from,
                                        std::min(static_cast<size_t>(length), buffer.size - from));
-        if (scan_.scan(message, shown_)) {
+        if (scan_.scan(message, shown_, static_cast<size_t>(bodyPos - entry.offset))) {
             if (firstShownHit(shown_) == std::string_view::npos) return 0;
             entry.matchCount = 1;
             entry.matchPos = -1;

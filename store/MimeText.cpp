@@ -39,7 +39,13 @@ std::string_view trimmed(std::string_view s) {
 
 // A token of a Content-Type value: printable ASCII but blanks and the special characters.
 bool isTokenChar(char c) {
-    return c > ' ' && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?=", c);
+    static const auto table = [] {
+        std::array<bool, 256> t{};
+        for (int i = '!'; i < 0x7F; ++i)
+            t[static_cast<size_t>(i)] = !std::strchr("()<>@,;:\\\"/[]?=", i);
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
 }
 
 struct Cursor {
@@ -209,7 +215,8 @@ void appendLines(std::string& out, std::string_view text) {
 }
 
 // Base64 written the usual way (lines of whole groups of the alphabet, LF or CR LF, padding only
-// at the end) decoded into 'out'; false for anything else, which the careful decoding takes.
+// at the end) decoded and appended to 'out'; false, with 'out' as it was, for anything else,
+// which the careful decoding takes.
 bool decodeCleanBase64(std::string_view in, std::string& out) {
     static const auto table = [] {
         std::array<int8_t, 256> t{};
@@ -219,9 +226,14 @@ bool decodeCleanBase64(std::string_view in, std::string& out) {
             t[static_cast<unsigned char>(alphabet[i])] = static_cast<int8_t>(i);
         return t;
     }();
-    out.resize(in.size() / 4 * 3 + 3);
-    char* w = out.data();
+    const size_t start = out.size();
+    out.resize(start + in.size() / 4 * 3 + 3);
+    char* w = out.data() + start;
     const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    auto fail = [&] {
+        out.resize(start);
+        return false;
+    };
     const size_t n = in.size();
     bool padded = false;
     size_t i = 0;
@@ -230,17 +242,17 @@ bool decodeCleanBase64(std::string_view in, std::string& out) {
         const size_t end = nl ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - s) : n;
         size_t lineEnd = end;
         if (lineEnd > i && s[lineEnd - 1] == '\r') --lineEnd;
-        if ((lineEnd - i) % 4 != 0 || (padded && lineEnd > i)) return false;
+        if ((lineEnd - i) % 4 != 0 || (padded && lineEnd > i)) return fail();
         for (size_t q = i; q < lineEnd; q += 4) {
             const int a = table[s[q]], b = table[s[q + 1]], c = table[s[q + 2]],
                       d = table[s[q + 3]];
             if ((a | b | c | d) < 0) {
-                if (q + 4 != lineEnd || a < 0 || b < 0 || s[q + 3] != '=') return false;
+                if (q + 4 != lineEnd || a < 0 || b < 0 || s[q + 3] != '=') return fail();
                 *w++ = static_cast<char>(a << 2 | b >> 4);
                 if (c >= 0)
                     *w++ = static_cast<char>((b & 15) << 4 | c >> 2);
                 else if (s[q + 2] != '=')
-                    return false;
+                    return fail();
                 padded = true;
                 break;
             }
@@ -264,10 +276,11 @@ int hexValue(unsigned char c) {
 
 // Quoted-printable decoded as GMime's decoder does it, runs between '=' copied whole: "=XX" a
 // byte, '=' at a line end a soft break, any other '=' and the two bytes after it kept as they
-// are, an '=' in the last two bytes dropped.
+// are, an '=' in the last two bytes dropped. Appended to 'out'.
 void decodeQuotedPrintable(std::string_view in, std::string& out) {
-    out.resize(in.size());
-    char* w = out.data();
+    const size_t start = out.size();
+    out.resize(start + in.size());
+    char* w = out.data() + start;
     const char* s = in.data();
     const size_t n = in.size();
     size_t i = 0;
@@ -400,18 +413,34 @@ class Scanner {
     }
 
     bool leaf(const Fields& f, std::string_view content) {
+        const bool html = isHtml(f);
+        const bool flowed = !html && equalNoCase(f.format, "flowed");
+        // Plain text in UTF-8 or ASCII is decoded straight into the text.
+        const bool direct = !html && !flowed && isUtf8Family(f.charset);
+        if (f.encoding == Encoding::none && direct) {
+            appendLines(out_, content);
+            return true;
+        }
         std::string_view text = content, rest;
-        if (f.encoding == Encoding::base64) {
-            if (!decodeCleanBase64(content, work_)) {
+        if (f.encoding != Encoding::none) {
+            std::string& into = direct ? out_ : work_;
+            if (!direct) work_.clear();
+            const size_t start = into.size();
+            if (f.encoding == Encoding::quotedPrintable) {
+                decodeQuotedPrintable(content, into);
+            } else if (!decodeCleanBase64(content, into)) {
                 // What follows the sound part is shown as it stands.
                 const size_t sound = mimedecode::soundBase64(content);
                 rest = content.substr(sound);
                 work_.assign(content.substr(0, sound));
                 mimedecode::decodeBase64InPlace(work_);
+                if (direct) out_.append(work_);
             }
-            text = work_;
-        } else if (f.encoding == Encoding::quotedPrintable) {
-            decodeQuotedPrintable(content, work_);
+            if (direct) {
+                finishLines(start);
+                appendLines(out_, rest);
+                return true;
+            }
             text = work_;
         }
         std::string converted;
@@ -420,12 +449,12 @@ class Scanner {
                 mimedecode::charsetToUtf8(std::string(text), std::string(f.charset).c_str());
             text = converted;
         }
-        if (isHtml(f)) {
+        if (html) {
             for (const std::string& line : htmlToText(text)) {
                 out_ += line;
                 out_ += '\n';
             }
-        } else if (equalNoCase(f.format, "flowed")) {
+        } else if (flowed) {
             std::vector<std::string> lines;
             appendFlowed(lines, text, equalNoCase(f.delSp, "yes"), 0);
             for (const std::string& line : lines) {
@@ -439,6 +468,18 @@ class Scanner {
         return true;
     }
 
+    // Turns the bytes decoded into the text from 'start' on into its lines.
+    void finishLines(size_t start) {
+        if (out_.size() == start) return;
+        if (std::memchr(out_.data() + start, '\r', out_.size() - start)) {
+            work_.assign(out_, start);
+            out_.resize(start);
+            appendLines(out_, work_);
+        } else if (out_.back() != '\n') {
+            out_ += '\n';
+        }
+    }
+
     std::string& out_;
     std::string& work_;
     std::vector<std::string_view> bounds_;
@@ -446,7 +487,7 @@ class Scanner {
 
 } // namespace
 
-bool MimeTextScan::scan(std::string_view message, std::string& text) {
+bool MimeTextScan::scan(std::string_view message, std::string& text, size_t bodyStart) {
     text.clear();
     // An mbox envelope line, as the decoded view passes over it.
     const size_t firstEol = message.find('\n');
@@ -454,11 +495,22 @@ bool MimeTextScan::scan(std::string_view message, std::string& text) {
     const size_t colon = firstLine.find(':');
     if (message.starts_with("From ") ||
         (!firstLine.empty() && (colon == std::string_view::npos ||
-                                firstLine.substr(0, colon).find(' ') != std::string_view::npos)))
-        message =
-            firstEol == std::string_view::npos ? std::string_view() : message.substr(firstEol + 1);
+                                firstLine.substr(0, colon).find(' ') != std::string_view::npos))) {
+        if (firstEol == std::string_view::npos) return false;
+        message = message.substr(firstEol + 1);
+        bodyStart = bodyStart > firstEol + 1 ? bodyStart - firstEol - 1 : std::string_view::npos;
+    }
+    // A header that starts with its empty line holds no MIME field.
+    if (message.empty() || message[0] == '\n') return false;
     std::string_view header, content;
+    if (bodyStart != std::string_view::npos && bodyStart >= 2 && bodyStart <= message.size() &&
+        message.substr(bodyStart - 2, 2) == "\n\n") {
+        header = message.substr(0, bodyStart - 1);
+        content = message.substr(bodyStart);
+    } else if (!splitHeader(message, header, content)) {
+        return false;
+    }
     Fields f;
-    if (!splitHeader(message, header, content) || !readHeader(header, f) || !f.mime) return false;
+    if (!readHeader(header, f) || !f.mime) return false;
     return Scanner(text, work_).entity(f, content, 0);
 }

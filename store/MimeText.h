@@ -13,8 +13,10 @@ class MimeTextScan {
   public:
     // Puts into 'text' the lines decodeMimeBody(message).lines would hold, each followed by a
     // line feed. False when the message is not MIME or takes a form the scan leaves to
-    // decodeMimeBody; 'text' then holds nothing of use.
-    bool scan(std::string_view message, std::string& text);
+    // decodeMimeBody; 'text' then holds nothing of use. 'bodyStart', when known, is where the
+    // body starts: after the message's first empty line.
+    bool scan(std::string_view message, std::string& text,
+              size_t bodyStart = std::string_view::npos);
 
   private:
     std::string work_; // a part's decoded bytes, kept from one message to the next
