@@ -226,14 +226,9 @@ size_t TBodySearch::firstFoldedHit(std::string_view folded) const {
 size_t TBodySearch::firstShownHit(std::string_view text) const {
     // ASCII text folds to itself but for the case of A-Z, which the stored-byte search ignores.
     if (isAsciiText(text)) return firstHit(text, 0, text.size());
+    // Folding keeps the line ends, and nothing joins across one: the lines fold as one text.
     folded_.clear();
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t eol = std::min(text.find('\n', at), text.size());
-        appendFolded(folded_, text.substr(at, eol - at));
-        folded_ += '\n';
-        at = eol + 1;
-    }
+    appendFolded(folded_, text);
     return firstFoldedHit(folded_);
 }
 

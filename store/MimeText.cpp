@@ -141,37 +141,47 @@ bool readDisposition(std::string_view value) {
 bool readHeader(std::string_view header, Fields& f) {
     std::string_view type, encoding, disposition;
     std::string_view* open = nullptr; // the field whose value continuation lines extend
+    const char* s = header.data();
+    const size_t n = header.size();
+    auto lineEnd = [&](size_t from) {
+        const void* nl = std::memchr(s + from, '\n', n - from);
+        return nl ? static_cast<size_t>(static_cast<const char*>(nl) - s) : n;
+    };
     size_t at = 0;
-    while (at < header.size()) {
-        const size_t eol = std::min(header.find('\n', at), header.size());
-        const std::string_view line = header.substr(at, eol - at);
-        if (!line.empty() && line.back() == '\r') return false;
-        if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            if (open) *open = std::string_view(open->data(), header.data() + eol - open->data());
+    while (at < n) {
+        size_t eol;
+        if (s[at] == ' ' || s[at] == '\t') {
+            eol = lineEnd(at);
+            if (open) *open = std::string_view(open->data(), s + eol - open->data());
         } else {
-            const size_t colon = line.find(':');
-            if (colon == 0 || colon == std::string_view::npos) return false;
-            const std::string_view name = line.substr(0, colon);
-            for (char ch : name)
-                if (ch <= ' ' || ch >= 0x7F) return false;
+            // The name: printable ASCII up to the colon.
+            size_t colon = at;
+            for (; colon < n && s[colon] != ':'; ++colon)
+                if (s[colon] <= ' ' || s[colon] == 0x7F) return false;
+            if (colon == at || colon == n) return false;
+            const std::string_view name = header.substr(at, colon - at);
+            eol = lineEnd(colon);
             open = nullptr;
             std::string_view* slot = nullptr;
             const char first = static_cast<char>(name[0] | 0x20);
-            if (first == 'c' && equalNoCase(name, "Content-Type"))
-                slot = &type;
-            else if (first == 'c' && equalNoCase(name, "Content-Transfer-Encoding"))
-                slot = &encoding;
-            else if (first == 'c' && equalNoCase(name, "Content-Disposition"))
-                slot = &disposition;
-            else if (first == 'm' && equalNoCase(name, "MIME-Version"))
+            if (first == 'c' && name.size() > 8) {
+                if (equalNoCase(name, "Content-Type"))
+                    slot = &type;
+                else if (equalNoCase(name, "Content-Transfer-Encoding"))
+                    slot = &encoding;
+                else if (equalNoCase(name, "Content-Disposition"))
+                    slot = &disposition;
+            } else if (first == 'm' && equalNoCase(name, "MIME-Version")) {
                 f.mime = true;
+            }
             if (slot) {
                 if (slot->data()) return false;
-                *slot = line.substr(colon + 1);
+                *slot = header.substr(colon + 1, eol - colon - 1);
                 open = slot;
                 f.mime = true;
             }
         }
+        if (eol > at && s[eol - 1] == '\r') return false;
         at = eol + 1;
     }
     if (type.data() && !readContentType(type, f)) return false;
@@ -230,38 +240,38 @@ bool decodeCleanBase64(std::string_view in, std::string& out) {
     out.resize(start + in.size() / 4 * 3 + 3);
     char* w = out.data() + start;
     const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
     auto fail = [&] {
         out.resize(start);
         return false;
     };
-    const size_t n = in.size();
+    // Group by group: a line end may only stand between groups, so every line is whole groups.
     bool padded = false;
-    size_t i = 0;
-    while (i < n) {
-        const void* nl = std::memchr(s + i, '\n', n - i);
-        const size_t end = nl ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - s) : n;
-        size_t lineEnd = end;
-        if (lineEnd > i && s[lineEnd - 1] == '\r') --lineEnd;
-        if ((lineEnd - i) % 4 != 0 || (padded && lineEnd > i)) return fail();
-        for (size_t q = i; q < lineEnd; q += 4) {
-            const int a = table[s[q]], b = table[s[q + 1]], c = table[s[q + 2]],
-                      d = table[s[q + 3]];
-            if ((a | b | c | d) < 0) {
-                if (q + 4 != lineEnd || a < 0 || b < 0 || s[q + 3] != '=') return fail();
-                *w++ = static_cast<char>(a << 2 | b >> 4);
-                if (c >= 0)
-                    *w++ = static_cast<char>((b & 15) << 4 | c >> 2);
-                else if (s[q + 2] != '=')
-                    return fail();
-                padded = true;
-                break;
-            }
+    size_t q = 0;
+    while (q < n) {
+        if (s[q] == '\n') {
+            ++q;
+            continue;
+        }
+        if (s[q] == '\r' && q + 1 < n && s[q + 1] == '\n') {
+            q += 2;
+            continue;
+        }
+        if (padded || n - q < 4) return fail();
+        const int a = table[s[q]], b = table[s[q + 1]], c = table[s[q + 2]], d = table[s[q + 3]];
+        if ((a | b | c | d) < 0) {
+            // Only the last group may be padded, and nothing but line ends may follow it.
+            if (a < 0 || b < 0 || s[q + 3] != '=' || (c < 0 && s[q + 2] != '=')) return fail();
+            *w++ = static_cast<char>(a << 2 | b >> 4);
+            if (c >= 0) *w++ = static_cast<char>((b & 15) << 4 | c >> 2);
+            padded = true;
+        } else {
             const uint32_t v = static_cast<uint32_t>(a << 18 | b << 12 | c << 6 | d);
             *w++ = static_cast<char>(v >> 16);
             *w++ = static_cast<char>(v >> 8);
             *w++ = static_cast<char>(v);
         }
-        i = end + 1;
+        q += 4;
     }
     out.resize(static_cast<size_t>(w - out.data()));
     return true;

@@ -54,12 +54,14 @@ namespace {
 // form, and their case folding is a table. False, with 'out' as it was, for any other text (a
 // combining mark is among the other characters).
 bool appendFoldedLatin1(std::string& out, std::string_view text) {
+    // Every character folds to as many bytes as it takes, or fewer.
     const size_t start = out.size();
-    out.reserve(start + text.size() + text.size() / 8);
+    out.resize(start + text.size());
+    char* w = out.data() + start;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<uint8_t>(text[i]);
         if (b < 0x80) {
-            out += b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
+            *w++ = b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
             continue;
         }
         const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
@@ -69,24 +71,30 @@ bool appendFoldedLatin1(std::string& out, std::string_view text) {
         }
         ++i;
         const unsigned cp = (b & 0x1Fu) << 6 | (next & 0x3Fu);
-        if (cp == 0xB5) {
-            out += "\xCE\xBC"; // micro sign: small mu
-        } else if (cp == 0xDF) {
-            out += "ss";
-        } else {
-            const unsigned folded = cp >= 0xC0 && cp <= 0xDE && cp != 0xD7 ? cp + 0x20 : cp;
-            out += static_cast<char>(0xC0 | folded >> 6);
-            out += static_cast<char>(0x80 | (folded & 0x3F));
+        if (cp == 0xDF) {
+            *w++ = 's'; // sharp s
+            *w++ = 's';
+            continue;
         }
+        // The micro sign folds to small mu.
+        const unsigned folded = cp == 0xB5                               ? 0x3BCu
+                                : cp >= 0xC0 && cp <= 0xDE && cp != 0xD7 ? cp + 0x20
+                                                                         : cp;
+        *w++ = static_cast<char>(0xC0 | folded >> 6);
+        *w++ = static_cast<char>(0x80 | (folded & 0x3F));
     }
+    out.resize(static_cast<size_t>(w - out.data()));
     return true;
 }
 } // namespace
 
 void appendFolded(std::string& out, std::string_view text) {
     if (isAsciiText(text)) {
+        const size_t start = out.size();
+        out.resize(start + text.size());
+        char* w = out.data() + start;
         for (char c : text)
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            *w++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         return;
     }
     if (appendFoldedLatin1(out, text)) return;

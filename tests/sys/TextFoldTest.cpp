@@ -48,4 +48,19 @@ TEST(TextFoldTest, EveryCharacterUpToU00FFFoldsAsUnicodeSays) {
               "strasse \xCE\xBC");
 }
 
+TEST(TextFoldTest, LinesFoldAsOneText) {
+    // Nothing composes or folds across a line end, so a body's lines may be folded together.
+    const std::string lines[] = {"Cafe",
+                                 "\xCC\x81tude",
+                                 "\xE1\x84\x80",
+                                 "\xE1\x85\xA1x",
+                                 "\xCE\xA3\xCE\xA3",
+                                 "\xC3\x9F\xC5\xBF",
+                                 "\xE9t\xE9",
+                                 "A\r"};
+    for (const std::string& a : lines)
+        for (const std::string& b : lines)
+            EXPECT_EQ(foldText(a + "\n" + b), foldText(a) + "\n" + foldText(b)) << a << " / " << b;
+}
+
 } // namespace
