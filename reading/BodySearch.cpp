@@ -159,7 +159,7 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path,
             }
             if (inBody && (!asciiKeys_ || !bodyStoredAsShown(wholeHeader)))
                 return matchesShown(entry, fd, path, windowStart + static_cast<int64_t>(from),
-                                    buffer);
+                                    end - entry.offset, buffer);
             if (!inBody) {
                 if (last) return 0;
                 newlineBefore = i > 0 && text[i - 1] == '\n';
@@ -200,7 +200,9 @@ size_t TBodySearch::firstFoldedHit(std::string_view folded) const {
     size_t best = std::string_view::npos;
     for (const Group& g : groups_) {
         size_t p = 0;
-        while ((p = folded.find(g.foldedFirst, p)) != std::string_view::npos && p < best) {
+        // Folded text holds no capitals A-Z, so the search that ignores their case finds what an
+        // exact one would.
+        while ((p = g.first.find(folded, p)) != std::string_view::npos && p < best) {
             const size_t spanEnd = afterChars(folded, p, hitSpan);
             size_t at = p + g.foldedFirst.size();
             bool all = true;
@@ -233,8 +235,7 @@ size_t TBodySearch::firstShownHit(std::string_view text) const {
 }
 
 int TBodySearch::matchesShown(TIndexEntry& entry, int fd, const std::string& path, int64_t bodyPos,
-                              TReadAhead& buffer) const {
-    const int64_t length = std::max<int64_t>(entry.lengthValue(), 0);
+                              int64_t length, TReadAhead& buffer) const {
     if (scanMime_ && length <= static_cast<int64_t>(buffer.capacity)) {
         if (!buffer.holds(entry.offset, static_cast<size_t>(length))) {
             const ssize_t got = readAt(fd, buffer.data, buffer.capacity, entry.offset);

@@ -59,10 +59,11 @@ class TBodySearch {
     size_t firstHit(std::string_view text, size_t from, size_t limit) const;
     // The earliest hit in folded text; npos when none.
     size_t firstFoldedHit(std::string_view folded) const;
-    // The search of the whole body as the reader sees it; 'bodyPos' is where it is stored. A
-    // message that fits in the buffer is scanned there; others are read and decoded whole.
+    // The search of the whole body as the reader sees it; 'bodyPos' is where it is stored,
+    // 'length' the message's length. A message that fits in the buffer is scanned there; others
+    // are read and decoded whole.
     int matchesShown(TIndexEntry& entry, int fd, const std::string& path, int64_t bodyPos,
-                     TReadAhead& buffer) const;
+                     int64_t length, TReadAhead& buffer) const;
     // The earliest hit in the text of a MIME body (its lines, each ended by a line feed).
     size_t firstShownHit(std::string_view text) const;
 

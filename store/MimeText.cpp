@@ -3,12 +3,15 @@
 #include "store/FlowedText.h"
 #include "store/HtmlText.h"
 #include "store/MimeBody.h"
-#include "sys/NoCase.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,6 +27,35 @@ struct Fields {
     Encoding encoding = Encoding::none;
     bool mime = false; // a MIME-Version, Content-Type or Content-Transfer-Encoding field was seen
 };
+
+// Whether the two are equal but for the case of A-Z; inline, as most of these comparisons end at
+// the length.
+inline bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i], y = b[i];
+        const char lower = static_cast<char>(y | 0x20);
+        if (x != y && ((x | 0x20) != lower || lower < 'a' || lower > 'z')) return false;
+    }
+    return true;
+}
+
+// Where the next line feed at or after 'from' is; 'n' when there is none. Header lines and the
+// lines of a body are a few dozen bytes: sixteen are looked at at once, without a call.
+size_t nextNewline(const char* s, size_t from, size_t n) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), nl)));
+        if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == '\n') return i;
+    return n;
+}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
@@ -108,7 +140,7 @@ bool readContentType(std::string_view value, Fields& f) {
         static constexpr std::string_view names[] = {"charset", "boundary", "format", "delsp"};
         std::string_view* slots[] = {&f.charset, &f.boundary, &f.format, &f.delSp};
         for (int i = 0; i < 4; ++i)
-            if (equalNoCase(name, names[i])) {
+            if (same(name, names[i])) {
                 if (seen[i]) return false;
                 seen[i] = true;
                 *slots[i] = v;
@@ -118,12 +150,11 @@ bool readContentType(std::string_view value, Fields& f) {
 
 bool readEncoding(std::string_view value, Fields& f) {
     value = trimmed(value);
-    if (value.empty() || equalNoCase(value, "7bit") || equalNoCase(value, "8bit") ||
-        equalNoCase(value, "binary"))
+    if (value.empty() || same(value, "7bit") || same(value, "8bit") || same(value, "binary"))
         f.encoding = Encoding::none;
-    else if (equalNoCase(value, "base64"))
+    else if (same(value, "base64"))
         f.encoding = Encoding::base64;
-    else if (equalNoCase(value, "quoted-printable"))
+    else if (same(value, "quoted-printable"))
         f.encoding = Encoding::quotedPrintable;
     else
         return false;
@@ -133,7 +164,7 @@ bool readEncoding(std::string_view value, Fields& f) {
 // Only text shown inline is taken: an attachment is shown as a part line.
 bool readDisposition(std::string_view value) {
     value = trimmed(value.substr(0, value.find(';')));
-    return value.empty() || equalNoCase(value, "inline");
+    return value.empty() || same(value, "inline");
 }
 
 // The fields of a header (its lines up to the empty one, each ending in a line feed). False for a
@@ -143,10 +174,7 @@ bool readHeader(std::string_view header, Fields& f) {
     std::string_view* open = nullptr; // the field whose value continuation lines extend
     const char* s = header.data();
     const size_t n = header.size();
-    auto lineEnd = [&](size_t from) {
-        const void* nl = std::memchr(s + from, '\n', n - from);
-        return nl ? static_cast<size_t>(static_cast<const char*>(nl) - s) : n;
-    };
+    auto lineEnd = [&](size_t from) { return nextNewline(s, from, n); };
     size_t at = 0;
     while (at < n) {
         size_t eol;
@@ -165,13 +193,13 @@ bool readHeader(std::string_view header, Fields& f) {
             std::string_view* slot = nullptr;
             const char first = static_cast<char>(name[0] | 0x20);
             if (first == 'c' && name.size() > 8) {
-                if (equalNoCase(name, "Content-Type"))
+                if (same(name, "Content-Type"))
                     slot = &type;
-                else if (equalNoCase(name, "Content-Transfer-Encoding"))
+                else if (same(name, "Content-Transfer-Encoding"))
                     slot = &encoding;
-                else if (equalNoCase(name, "Content-Disposition"))
+                else if (same(name, "Content-Disposition"))
                     slot = &disposition;
-            } else if (first == 'm' && equalNoCase(name, "MIME-Version")) {
+            } else if (first == 'm' && same(name, "MIME-Version")) {
                 f.mime = true;
             }
             if (slot) {
@@ -320,15 +348,15 @@ void decodeQuotedPrintable(std::string_view in, std::string& out) {
 }
 
 bool isUtf8Family(std::string_view charset) {
-    return charset.empty() || equalNoCase(charset, "us-ascii") || equalNoCase(charset, "ascii") ||
-           equalNoCase(charset, "utf-8") || equalNoCase(charset, "utf8");
+    return charset.empty() || same(charset, "us-ascii") || same(charset, "ascii") ||
+           same(charset, "utf-8") || same(charset, "utf8");
 }
 
 bool isText(const Fields& f) {
-    return equalNoCase(f.type, "text");
+    return same(f.type, "text");
 }
 bool isHtml(const Fields& f) {
-    return isText(f) && equalNoCase(f.subtype, "html");
+    return isText(f) && same(f.subtype, "html");
 }
 
 class Scanner {
@@ -336,7 +364,7 @@ class Scanner {
     Scanner(std::string& out, std::string& work) : out_(out), work_(work) {}
 
     bool entity(const Fields& f, std::string_view content, int depth) {
-        if (equalNoCase(f.type, "multipart")) return multipart(f, content, depth);
+        if (same(f.type, "multipart")) return multipart(f, content, depth);
         return isText(f) && leaf(f, content);
     }
 
@@ -351,7 +379,7 @@ class Scanner {
         const std::string_view boundary = f.boundary;
         if (depth >= maxNesting || boundary.empty() || f.encoding != Encoding::none) return false;
         // A digest's parts are messages.
-        if (equalNoCase(f.subtype, "digest")) return false;
+        if (same(f.subtype, "digest")) return false;
         // GMime tries the boundaries of every enclosing multipart on each line; one that begins
         // like another could end a different part there.
         for (std::string_view outer : bounds_)
@@ -401,14 +429,14 @@ class Scanner {
         }
         bounds_.push_back(boundary);
         bool ok = true;
-        if (equalNoCase(f.subtype, "alternative")) {
+        if (same(f.subtype, "alternative")) {
             // Plain text first, then HTML; a part that only holds plain text further down, or a
             // last part that is no text, is left to the full decode.
             const std::pair<Fields, std::string_view>* chosen = nullptr;
             for (const auto& c : children)
                 if (!chosen && isText(c.first) && !isHtml(c.first)) chosen = &c;
             for (const auto& c : children)
-                if (!chosen && equalNoCase(c.first.type, "multipart")) ok = false;
+                if (!chosen && same(c.first.type, "multipart")) ok = false;
             for (const auto& c : children)
                 if (!chosen && isHtml(c.first)) chosen = &c;
             ok = ok && chosen && entity(chosen->first, chosen->second, depth + 1);
@@ -424,7 +452,7 @@ class Scanner {
 
     bool leaf(const Fields& f, std::string_view content) {
         const bool html = isHtml(f);
-        const bool flowed = !html && equalNoCase(f.format, "flowed");
+        const bool flowed = !html && same(f.format, "flowed");
         // Plain text in UTF-8 or ASCII is decoded straight into the text.
         const bool direct = !html && !flowed && isUtf8Family(f.charset);
         if (f.encoding == Encoding::none && direct) {
@@ -466,7 +494,7 @@ class Scanner {
             }
         } else if (flowed) {
             std::vector<std::string> lines;
-            appendFlowed(lines, text, equalNoCase(f.delSp, "yes"), 0);
+            appendFlowed(lines, text, same(f.delSp, "yes"), 0);
             for (const std::string& line : lines) {
                 out_ += line;
                 out_ += '\n';
