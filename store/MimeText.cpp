@@ -57,6 +57,31 @@ size_t nextNewline(const char* s, size_t from, size_t n) {
     return n;
 }
 
+// Where the colon after a field name that starts at 'from' is: the first byte that is not
+// printable ASCII, 'n' when there is none. Sixteen bytes are looked at at once.
+size_t nameEnd(const char* s, size_t from, size_t n) {
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi8(':'), printable = _mm_set1_epi8('!'),
+                  del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Bytes from 0x80 up are negative, so below '!' too.
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, del)),
+                         _mm_cmplt_epi8(v, printable));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        if (mask) {
+            i += static_cast<size_t>(__builtin_ctz(mask));
+            return s[i] == ':' ? i : n;
+        }
+    }
+#endif
+    for (; i < n && s[i] != ':'; ++i)
+        if (s[i] <= ' ' || s[i] == 0x7F) return n;
+    return i;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n';
 }
@@ -183,9 +208,7 @@ bool readHeader(std::string_view header, Fields& f) {
             if (open) *open = std::string_view(open->data(), s + eol - open->data());
         } else {
             // The name: printable ASCII up to the colon.
-            size_t colon = at;
-            for (; colon < n && s[colon] != ':'; ++colon)
-                if (s[colon] <= ' ' || s[colon] == 0x7F) return false;
+            const size_t colon = nameEnd(s, at, n);
             if (colon == at || colon == n) return false;
             const std::string_view name = header.substr(at, colon - at);
             eol = lineEnd(colon);
