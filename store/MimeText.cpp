@@ -401,6 +401,8 @@ class Scanner {
     bool multipart(const Fields& f, std::string_view content, int depth) {
         const std::string_view boundary = f.boundary;
         if (depth >= maxNesting || boundary.empty() || f.encoding != Encoding::none) return false;
+        // Blanks that end a boundary are blanks after a boundary line's boundary too.
+        if (boundary.back() == ' ' || boundary.back() == '\t') return false;
         // A digest's parts are messages.
         if (same(f.subtype, "digest")) return false;
         // GMime tries the boundaries of every enclosing multipart on each line; one that begins

@@ -157,6 +157,7 @@ TEST(MimeTextTest, GivesTheLinesOfTheWholeDecodeOrDeclines) {
              "--b1\n" + plain + "--b1--\n",
          false},
         {"a multipart without a boundary", single("multipart/mixed", "", "text\n"), false},
+        {"a boundary that ends in a blank", multipart("mixed", {plain}, true, "b1 "), false},
         {"a multipart whose boundary never comes", multipart("mixed", {}, false), false},
         {"a parameter in RFC 2231 form", single("text/plain; charset*=utf-8''koi8-r", "", "text\n"),
          false},
