@@ -204,6 +204,8 @@ bool readHeader(std::string_view header, Fields& f) {
     while (at < n) {
         size_t eol;
         if (s[at] == ' ' || s[at] == '\t') {
+            // A header does not start with a continuation line.
+            if (at == 0) return false;
             eol = lineEnd(at);
             if (open) *open = std::string_view(open->data(), s + eol - open->data());
         } else {

@@ -169,6 +169,10 @@ TEST(MimeTextTest, GivesTheLinesOfTheWholeDecodeOrDeclines) {
          false},
         {"a header line that is no field", head + "not a field\n\ntext\n", false},
         {"a field name with a blank", head + "X Mailer: y\n\ntext\n", false},
+        {"a header that starts with a continuation line",
+         "envelope\n a@example.com\n" +
+             single("text/plain", "quoted-printable", "a=3Db\n").substr(31),
+         false},
         {"a field name beyond ASCII", head + "X-Ma\xC3\xAFler: y\n\ntext\n", false},
         {"a long field name with a delete byte",
          head + "X-Long-Field-Name-\x7F-Beyond-Sixteen: y\n\ntext\n", false},
