@@ -400,7 +400,9 @@ class Scanner {
         if (n > 0 && !(n == 1 || out_[n - 2] == '\n')) out_ += '\n';
     }
 
-    bool multipart(const Fields& f, std::string_view content, int depth) {
+    // 'emit' false only checks that the structure is one the scan reads as GMime does (a part
+    // not shown still decides where the parts around it end).
+    bool multipart(const Fields& f, std::string_view content, int depth, bool emit = true) {
         const std::string_view boundary = f.boundary;
         if (depth >= maxNesting || boundary.empty() || f.encoding != Encoding::none) return false;
         // Blanks that end a boundary are blanks after a boundary line's boundary too.
@@ -456,7 +458,11 @@ class Scanner {
         }
         bounds_.push_back(boundary);
         bool ok = true;
-        if (same(f.subtype, "alternative")) {
+        if (!emit) {
+            for (size_t i = 0; ok && i < children.size(); ++i)
+                if (same(children[i].first.type, "multipart"))
+                    ok = multipart(children[i].first, children[i].second, depth + 1, false);
+        } else if (same(f.subtype, "alternative")) {
             // Plain text first, then HTML; a part that only holds plain text further down, or a
             // last part that is no text, is left to the full decode.
             const std::pair<Fields, std::string_view>* chosen = nullptr;
@@ -467,6 +473,9 @@ class Scanner {
             for (const auto& c : children)
                 if (!chosen && isHtml(c.first)) chosen = &c;
             ok = ok && chosen && entity(chosen->first, chosen->second, depth + 1);
+            for (const auto& c : children)
+                if (ok && &c != chosen && same(c.first.type, "multipart"))
+                    ok = multipart(c.first, c.second, depth + 1, false);
         } else {
             for (size_t i = 0; ok && i < children.size(); ++i) {
                 if (i > 0) separate();

@@ -184,6 +184,20 @@ TEST(MimeTextTest, GivesTheLinesOfTheWholeDecodeOrDeclines) {
          head + "Content-Type: multipart/mixed; boundary=b1\n\n--b1\n" +
              "Content-Type: multipart/mixed; boundary=b1\n\n--b1\n" + plain + "--b1--\n",
          false},
+        {"alternative beside a multipart of the same boundary",
+         multipart("alternative", {plain, "Content-Type: multipart/mixed; boundary=b1\n\n--b1\n" +
+                                              plain + "--b1--\n"}),
+         false},
+        {"alternative beside a multipart that holds one of the same boundary",
+         multipart("alternative", {plain, "Content-Type: multipart/mixed; boundary=b2\n\n--b2\n"
+                                          "Content-Type: multipart/mixed; boundary=b1\n\n--b1\n" +
+                                              plain + "--b2--\n"}),
+         false},
+        {"alternative beside a multipart of another boundary",
+         multipart("alternative",
+                   {plain, "Content-Type: multipart/related; boundary=b2\n\n--b2\n" + html +
+                               "--b2\nContent-Type: image/png\n\nxx\n--b2--\n"}),
+         true},
         {"alternative of a multipart without plain text",
          multipart("alternative", {html, "Content-Type: multipart/mixed; boundary=b2\n\n--b2\n" +
                                              plain + "--b2--\n"}),
