@@ -231,7 +231,8 @@ bool readHeader(std::string_view header, Fields& f) {
                 if (slot->data()) return false;
                 *slot = header.substr(colon + 1, eol - colon - 1);
                 open = slot;
-                f.mime = true;
+                // A Content-Disposition alone does not make a message MIME.
+                if (slot != &disposition) f.mime = true;
             }
         }
         if (eol > at && s[eol - 1] == '\r') return false;

@@ -136,6 +136,10 @@ TEST(MimeTextTest, GivesTheLinesOfTheWholeDecodeOrDeclines) {
          true},
         // Left to the whole decode.
         {"not MIME", "From: a\nSubject: s\n\nhello=20\n", false},
+        {"a Content-Disposition alone is not MIME",
+         "From: a\nContent-Disposition: inline\n\nhello=20\n", false},
+        {"a header line of a carriage return",
+         head + "\r\n" + single("text/html", "", "<p>x</p>\n").substr(head.size()), false},
         {"no empty line after the header", head + "Content-Type: text/plain\n", false},
         {"a message inside",
          multipart("mixed", {plain, "Content-Type: message/rfc822\n\n" +
