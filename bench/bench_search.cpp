@@ -3,8 +3,9 @@
 // `grep -c -i` of the same word over the same message file, in the same run. The search must
 // take at most grep's time for every key, its memory must stay flat (the file is read through one
 // read-ahead buffer), and the busy indicator must be stepped often enough to move at its full rate.
-// Then the same messages with every body quoted-printable or base64 (searched in their decoded
-// text), side by side with the plain ones.
+// Then the same messages with every body quoted-printable, base64, or a multipart/alternative
+// with an HTML twin (searched in their decoded text), side by side with the plain ones: each key
+// at most three times its plain time.
 //
 // Usage: bench_search [--scratch DIR] [--quick]
 #include "bench/BenchPackets.h"
@@ -85,13 +86,30 @@ std::string quotedPrintable(std::string_view in) {
     return out;
 }
 
-// The messages of 'source' with every body quoted-printable or base64, in turn.
+// The text as HTML: a paragraph for each line, the special characters as references.
+std::string htmlTwin(std::string_view text) {
+    std::string out = "<html><body>\n";
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t eol = std::min(text.find('\n', at), text.size());
+        out += "<p>";
+        for (char c : text.substr(at, eol - at))
+            out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        out += "</p>\n";
+        at = eol + 1;
+    }
+    return out + "</body></html>\n";
+}
+
+// The messages of 'source' with every body quoted-printable, base64, or a multipart/alternative
+// of the text quoted-printable and an HTML twin in base64, in turn.
 class EncodedMessages : public bench::SampleMessages {
   public:
     using SampleMessages::SampleMessages;
     const soupgen::Message& next() {
         message_ = SampleMessages::next();
-        const bool qp = (count_++ % 2) == 0;
+        const size_t form = count_++ % 3;
+        const bool qp = form == 0;
         // The message's own content type stays; its transfer encoding is replaced.
         auto named = [](const std::string& line, std::string_view name) {
             return line.size() > name.size() && line[name.size()] == ':' &&
@@ -103,6 +121,26 @@ class EncodedMessages : public bench::SampleMessages {
             return named(line, "MIME-Version") || named(line, "Content-Transfer-Encoding");
         });
         message_.add("MIME-Version", "1.0");
+        if (form == 2) {
+            // The text's own Content-Type goes to its part.
+            std::string type = "Content-Type: text/plain; charset=utf-8";
+            std::erase_if(message_.header, [&](const std::string& line) {
+                if (!named(line, "Content-Type")) return false;
+                type = line;
+                return true;
+            });
+            const std::string boundary = "=_alt_" + std::to_string(count_);
+            message_.add("Content-Type", "multipart/alternative; boundary=\"" + boundary + "\"");
+            const std::string html = type.find("ISO-8859-1") != std::string::npos
+                                         ? "text/html; charset=ISO-8859-1"
+                                         : "text/html; charset=utf-8";
+            message_.body = "--" + boundary + "\n" + type +
+                            "\nContent-Transfer-Encoding: quoted-printable\n\n" +
+                            quotedPrintable(message_.body) + "\n--" + boundary +
+                            "\nContent-Type: " + html + "\nContent-Transfer-Encoding: base64\n\n" +
+                            base64(htmlTwin(message_.body)) + "--" + boundary + "--\n";
+            return message_;
+        }
         if (!typed) message_.add("Content-Type", "text/plain; charset=utf-8");
         message_.add("Content-Transfer-Encoding", qp ? "quoted-printable" : "base64");
         message_.body = qp ? quotedPrintable(message_.body) : base64(message_.body);
@@ -191,21 +229,43 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write or index %s\n", encMsg.c_str());
             return 1;
         }
-        constexpr int encodedRuns = 2;
-        std::printf("\nThe same messages, every body quoted-printable or base64 (%s): searched "
-                    "in their decoded text; best of %d runs.\n",
+        // Plain and encoded searched in turn, so that both meet the same load on a shared machine.
+        constexpr int encodedRuns = runs;
+        constexpr double encodedGoal = 3.0;
+        std::printf("\nThe same messages, every body quoted-printable, base64, or a "
+                    "multipart/alternative of quoted-printable text and a base64 HTML twin, in "
+                    "turn (%s): searched in their decoded text; best of %d runs, plain and "
+                    "encoded in turn.\n",
                     bench::megabytes(encBytes).c_str(), encodedRuns);
-        std::printf("\n  %-22s %9s %9s | %9s %9s | %8s\n", "text key", "plain", "encoded",
-                    "plain s", "encoded s", "ratio");
+        std::printf("\n  %-22s %9s %9s | %9s %9s | %6s %5s %s\n", "text key", "plain", "encoded",
+                    "plain s", "encoded s", "ratio", "goal", "verdict");
+        bool encodedPass = true;
+        long worstEncodedGrowth = 0;
         for (const char* key : keys) {
-            Result plain = measure(list, msg, key, false, encodedRuns);
-            Result enc = measure(encList, encMsg, key, false, encodedRuns);
-            std::printf("  %-22s %9s %9s | %9.3f %9.3f | %8.1f\n",
+            Result plain, enc;
+            for (int run = 0; run < encodedRuns; ++run) {
+                const Result p = measure(list, msg, key, false, 1);
+                const Result e = measure(encList, encMsg, key, false, 1);
+                plain.search = std::min(plain.search, p.search);
+                enc.search = std::min(enc.search, e.search);
+                plain.matches = p.matches;
+                enc.matches = e.matches;
+                worstEncodedGrowth = std::max(worstEncodedGrowth, e.rssGrowthKb);
+            }
+            const double ratio = enc.search / plain.search;
+            const bool pass = ratio <= encodedGoal && enc.matches == plain.matches;
+            encodedPass = encodedPass && pass;
+            std::printf("  %-22s %9s %9s | %9.3f %9.3f | %6.2f %5s %s\n",
                         (std::string("\"") + key + "\"").c_str(),
                         withThousands(static_cast<uint64_t>(plain.matches)).c_str(),
                         withThousands(static_cast<uint64_t>(enc.matches)).c_str(), plain.search,
-                        enc.search, enc.search / plain.search);
+                        enc.search, ratio, "<= 3", pass ? "PASS" : "FAIL");
         }
+        std::printf("\n  Encoded within %.0fx plain for every key, the same messages found: %s\n",
+                    encodedGoal, encodedPass ? "PASS" : "FAIL");
+        std::printf("  Memory: the resident set grew by at most %ld KiB during a search of the "
+                    "encoded file: %s (no copy of a message, nothing kept per message)\n",
+                    worstEncodedGrowth, worstEncodedGrowth < 1024 ? "PASS" : "FAIL");
     }
     std::printf("  Memory: the resident set grew by at most %ld KiB during a search of the %s "
                 "file: %s (no copy of the file)\n",

@@ -56,7 +56,7 @@ ssize_t readAt(int fd, char* buffer, size_t size, int64_t pos) {
 }
 } // namespace
 
-TBodySearch::TBodySearch(const TSearchKeys& keys) {
+TBodySearch::TBodySearch(const TSearchKeys& keys, bool scanMime) : scanMime_(scanMime) {
     size_t i = 0;
     while (i < keys.size()) {
         size_t end = i;
@@ -158,7 +158,8 @@ int TBodySearch::matches(TIndexEntry& entry, int fd, const std::string& path,
                 wholeHeader = header;
             }
             if (inBody && (!asciiKeys_ || !bodyStoredAsShown(wholeHeader)))
-                return matchesShown(entry, fd, path, windowStart + static_cast<int64_t>(from));
+                return matchesShown(entry, fd, path, windowStart + static_cast<int64_t>(from),
+                                    end - entry.offset, buffer);
             if (!inBody) {
                 if (last) return 0;
                 newlineBefore = i > 0 && text[i - 1] == '\n';
@@ -199,7 +200,9 @@ size_t TBodySearch::firstFoldedHit(std::string_view folded) const {
     size_t best = std::string_view::npos;
     for (const Group& g : groups_) {
         size_t p = 0;
-        while ((p = folded.find(g.foldedFirst, p)) != std::string_view::npos && p < best) {
+        // Folded text holds no capitals A-Z, so the search that ignores their case finds what an
+        // exact one would.
+        while ((p = g.first.find(folded, p)) != std::string_view::npos && p < best) {
             const size_t spanEnd = afterChars(folded, p, hitSpan);
             size_t at = p + g.foldedFirst.size();
             bool all = true;
@@ -222,9 +225,40 @@ size_t TBodySearch::firstFoldedHit(std::string_view folded) const {
     return best;
 }
 
-int TBodySearch::matchesShown(TIndexEntry& entry, int fd, const std::string& path,
-                              int64_t bodyPos) const {
-    const int64_t length = std::max<int64_t>(entry.lengthValue(), 0);
+size_t TBodySearch::firstShownHit(std::string_view text) const {
+    // ASCII text folds to itself but for the case of A-Z, which the stored-byte search ignores.
+    if (isAsciiText(text)) return firstHit(text, 0, text.size());
+    // Folding keeps the line ends, and nothing joins across one: the lines fold as one text.
+    folded_.clear();
+    appendFolded(folded_, text);
+    return firstFoldedHit(folded_);
+}
+
+int TBodySearch::matchesShown(TIndexEntry& entry, int fd, const std::string& path, int64_t bodyPos,
+                              int64_t length, TReadAhead& buffer) const {
+    if (scanMime_ && length <= static_cast<int64_t>(buffer.capacity)) {
+        if (!buffer.holds(entry.offset, static_cast<size_t>(length))) {
+            const ssize_t got = readAt(fd, buffer.data, buffer.capacity, entry.offset);
+            if (got < 0) {
+                int err = errno;
+                buffer.size = 0;
+                messageBox(mfError | mfOKButton, "Couldn't read %s\n%s", path.c_str(),
+                           std::strerror(err));
+                return 0;
+            }
+            buffer.pos = entry.offset;
+            buffer.size = static_cast<size_t>(got);
+        }
+        const size_t from = static_cast<size_t>(entry.offset - buffer.pos);
+        const std::string_view message(buffer.data + from,
+                                       std::min(static_cast<size_t>(length), buffer.size - from));
+        if (scan_.scan(message, shown_, static_cast<size_t>(bodyPos - entry.offset))) {
+            if (firstShownHit(shown_) == std::string_view::npos) return 0;
+            entry.matchCount = 1;
+            entry.matchPos = -1;
+            return 1;
+        }
+    }
     std::string message(static_cast<size_t>(length), '\0');
     const ssize_t got = readAt(fd, message.data(), message.size(), entry.offset);
     if (got < 0) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "reading/SearchKeys.h"
+#include "store/MimeText.h"
 #include "sys/NoCase.h"
 
 #include <cstddef>
@@ -33,7 +34,9 @@ struct TReadAhead {
 
 class TBodySearch {
   public:
-    explicit TBodySearch(const TSearchKeys& keys);
+    // 'scanMime' false takes every MIME body through the whole decode, which the scan of its
+    // structure (MimeTextScan) must agree with.
+    explicit TBodySearch(const TSearchKeys& keys, bool scanMime = true);
 
     // Searches the body of the entry's message in the open file 'fd' (named 'path' in the
     // message), reading through 'buffer', which reads ahead and may already hold the message.
@@ -56,12 +59,22 @@ class TBodySearch {
     size_t firstHit(std::string_view text, size_t from, size_t limit) const;
     // The earliest hit in folded text; npos when none.
     size_t firstFoldedHit(std::string_view folded) const;
-    // The search of the whole body as the reader sees it; 'bodyPos' is where it is stored.
-    int matchesShown(TIndexEntry& entry, int fd, const std::string& path, int64_t bodyPos) const;
+    // The search of the whole body as the reader sees it; 'bodyPos' is where it is stored,
+    // 'length' the message's length. A message that fits in the buffer is scanned there; others
+    // are read and decoded whole.
+    int matchesShown(TIndexEntry& entry, int fd, const std::string& path, int64_t bodyPos,
+                     int64_t length, TReadAhead& buffer) const;
+    // The earliest hit in the text of a MIME body (its lines, each ended by a line feed).
+    size_t firstShownHit(std::string_view text) const;
 
     std::vector<Group> groups_;
     size_t lookahead_ = 1;
     bool asciiKeys_ = true; // every word folds to ASCII: plain bodies take the fast path
+    bool scanMime_ = true;
+    // Kept from one message to the next, so that a search allocates once: their size is bound
+    // by the buffer's, as only a message held in the buffer is scanned.
+    mutable MimeTextScan scan_;
+    mutable std::string shown_, folded_;
 };
 
 // The 50 characters of the rule, counted from the first byte of the group's first word.

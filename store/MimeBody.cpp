@@ -85,10 +85,16 @@ size_t decodedSize(GMimeDataWrapper* content) {
     return GMIME_STREAM_NULL(null.get())->written;
 }
 
+} // namespace
+
+namespace mimedecode {
+namespace {
 bool isBase64Char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '/';
 }
+
+} // namespace
 
 // How much of base64 text decodes soundly: whole lines of the alphabet, in complete groups of
 // four, nothing after the padding. What follows is shown as it stands.
@@ -164,11 +170,12 @@ void decodeBase64InPlace(std::string& text) {
 
 // 'bytes' in the charset 'charset' as UTF-8. An unknown charset leaves the text as it is, and a
 // byte the charset does not allow goes through unchanged (the screen shows it as Latin-1).
-std::string toUtf8(std::string bytes, const char* charset) {
+std::string charsetToUtf8(std::string bytes, const char* charset) {
     std::string_view cs = orEmpty(charset);
     if (cs.empty() || equalNoCase(cs, "us-ascii") || equalNoCase(cs, "ascii") ||
         equalNoCase(cs, "utf-8") || equalNoCase(cs, "utf8"))
         return bytes;
+    initGMime();
     iconv_t cd = g_mime_iconv_open("UTF-8", charset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
     std::string out;
@@ -195,6 +202,11 @@ std::string toUtf8(std::string bytes, const char* charset) {
     g_mime_iconv_close(cd);
     return out;
 }
+
+} // namespace mimedecode
+
+namespace {
+using namespace mimedecode;
 
 std::string mimeTypeOf(GMimeObject* object) {
     GMimeContentType* type = g_mime_object_get_content_type(object);
@@ -337,8 +349,8 @@ class BodyWriter {
         } else {
             decoded = decodedContent(content);
         }
-        std::string text =
-            toUtf8(std::move(decoded), g_mime_object_get_content_type_parameter(object, "charset"));
+        std::string text = charsetToUtf8(
+            std::move(decoded), g_mime_object_get_content_type_parameter(object, "charset"));
         if (html) {
             for (std::string& line : htmlToText(text))
                 out_.push_back(std::move(line));

@@ -25,3 +25,16 @@ bool isMimeField(std::string_view headerLine);
 
 // The line that stands for a part not shown as text, as in the decoded body.
 std::string partLine(std::string_view mimeType, std::string_view fileName, size_t size);
+
+// The decoding steps of the decoded view, shared with the scan that finds a body's text without
+// GMime's object model (MimeText), so that both give the same text.
+namespace mimedecode {
+// How much of base64 text decodes soundly: whole lines of the alphabet, in complete groups of
+// four, nothing after the padding. What follows is shown as it stands.
+size_t soundBase64(std::string_view enc);
+// Decodes base64 text in place; bytes outside the alphabet are passed over.
+void decodeBase64InPlace(std::string& text);
+// 'bytes' in the charset 'charset' (null or empty: none named) as UTF-8; an unknown charset
+// leaves them as they are.
+std::string charsetToUtf8(std::string bytes, const char* charset);
+} // namespace mimedecode

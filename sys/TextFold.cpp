@@ -48,21 +48,72 @@ bool isAsciiText(std::string_view text) {
     return true;
 }
 
-std::string foldText(std::string_view text) {
-    if (isAsciiText(text)) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
+namespace {
+// Folds text whose only characters beyond ASCII are U+0080 to U+00FF (two-byte UTF-8 led by
+// 0xC2 or 0xC3): none of them combines with what stands before it, each is its own composed
+// form, and their case folding is a table. False, with 'out' as it was, for any other text (a
+// combining mark is among the other characters).
+bool appendFoldedLatin1(std::string& out, std::string_view text) {
+    // Every character folds to as many bytes as it takes, or fewer.
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    char* w = out.data() + start;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            *w++ = b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
+            continue;
+        }
+        const uint8_t next = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+        if ((b != 0xC2 && b != 0xC3) || (next & 0xC0) != 0x80) {
+            out.resize(start);
+            return false;
+        }
+        ++i;
+        const unsigned cp = (b & 0x1Fu) << 6 | (next & 0x3Fu);
+        if (cp == 0xDF) {
+            *w++ = 's'; // sharp s
+            *w++ = 's';
+            continue;
+        }
+        // The micro sign folds to small mu.
+        const unsigned folded = cp == 0xB5                               ? 0x3BCu
+                                : cp >= 0xC0 && cp <= 0xDE && cp != 0xD7 ? cp + 0x20
+                                                                         : cp;
+        *w++ = static_cast<char>(0xC0 | folded >> 6);
+        *w++ = static_cast<char>(0x80 | (folded & 0x3F));
     }
+    out.resize(static_cast<size_t>(w - out.data()));
+    return true;
+}
+} // namespace
+
+void appendFolded(std::string& out, std::string_view text) {
+    if (isAsciiText(text)) {
+        const size_t start = out.size();
+        out.resize(start + text.size());
+        char* w = out.data() + start;
+        for (char c : text)
+            *w++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return;
+    }
+    if (appendFoldedLatin1(out, text)) return;
     const std::string valid = validUtf8(text);
     utf8proc_uint8_t* folded = nullptr;
     const utf8proc_ssize_t n = utf8proc_map(
         reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
         static_cast<utf8proc_ssize_t>(valid.size()), &folded,
         static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
-    if (n < 0) return valid; // cannot happen on valid UTF-8 but for lack of memory
-    std::string out(reinterpret_cast<const char*>(folded), static_cast<size_t>(n));
+    if (n < 0) {
+        out += valid; // cannot happen on valid UTF-8 but for lack of memory
+        return;
+    }
+    out.append(reinterpret_cast<const char*>(folded), static_cast<size_t>(n));
     std::free(folded);
+}
+
+std::string foldText(std::string_view text) {
+    std::string out;
+    appendFolded(out, text);
     return out;
 }

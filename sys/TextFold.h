@@ -10,6 +10,8 @@
 // The folded UTF-8 of stored text; bytes that are not UTF-8 are read as ISO-8859-1, as on the
 // screen. Line ends and other controls stay as they are.
 std::string foldText(std::string_view text);
+// foldText appended to 'out', without a string of its own.
+void appendFolded(std::string& out, std::string_view text);
 
 // Whether every byte of the text is US-ASCII, for which folding is only the case of A-Z.
 bool isAsciiText(std::string_view text);
