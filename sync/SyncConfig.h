@@ -25,7 +25,7 @@ struct ServerConfig {
     int timeoutSeconds = 60;
     // A larger message is passed over (left on the server); it also bounds the memory an answer
     // may take.
-    uint64_t maxMessageSize = 64 * 1024 * 1024;
+    uint64_t maxMessageSize = 100 * 1024 * 1024;
 };
 
 struct MailConfig : ServerConfig {
