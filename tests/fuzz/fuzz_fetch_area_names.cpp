@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < names.size(); ++i) {
         size_t area = packet.addArea(names[i], i % 2 ? 'b' : 'u');
         check(packet.addMessage(area, "Subject: x\n\nbody\n", error));
-        files.push_back(std::string(7 - std::to_string(i + 1).size(), '0') +
-                        std::to_string(i + 1) + ".MSG");
+        files.push_back(std::string(7 - std::to_string(i + 1).size(), '0') + std::to_string(i + 1) +
+                        ".MSG");
     }
     check(packet.writeAreas(error));
 
