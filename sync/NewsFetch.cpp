@@ -164,7 +164,7 @@ bool NewsFetcher::reopen(const std::string& group) {
     closeNewsConnection(nntp_);
     nntp_ = nullptr;
     if (!connect(login_)) {
-        stopReason_.clear(); // the reason was said
+        stopReason_ = "no new connection after the article too large";
         return false;
     }
     newsnntp_group_info* info = nullptr;

@@ -36,8 +36,7 @@ class NewsFetcher {
     // False when the connection broke or the packet cannot be written ('stopReason_' says).
     bool fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool& groupFailed);
     void fault(const std::string& text);
-    // A new connection in 'group' after the last one was dropped. False with 'stopReason_' set
-    // (empty when the fault was said).
+    // A new connection in 'group' after the last one was dropped. False with 'stopReason_' set.
     bool reopen(const std::string& group);
     // Says why the answer to 'what' failed in 'stopReason_' (empty when interrupted); false.
     bool broken(StreamFault why, const std::string& what);
