@@ -20,7 +20,8 @@
 #include <unordered_map>
 
 namespace {
-constexpr size_t areasLinePiece = 255; // an area list line is seen through a 256-byte buffer
+constexpr size_t areasLinePiece =
+    maxAreasLine; // an area list line is seen through a 256-byte buffer
 constexpr size_t writeChunk = 64 * 1024;
 constexpr size_t indexWindow = 1024 * 1024;
 

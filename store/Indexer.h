@@ -59,6 +59,10 @@ constexpr size_t maxIndexLine = 541;
 struct TIndexEntry;
 void appendIndexLine(const TIndexEntry& entry, std::string& out);
 
+// The longest area list line that counts, its newline included: the rest of a longer line is
+// not read.
+constexpr size_t maxAreasLine = 255;
+
 // The fields of an area list line.
 struct AreasLine {
     std::string_view prefix;

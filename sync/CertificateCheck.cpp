@@ -74,6 +74,8 @@ bool checkServerCertificate(mailstream* stream, const std::string& host, const s
         return false;
     }
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
+    // A certificate made for clients only (extended key usage clientAuth) is no server's.
+    X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
     if (isIpAddress(host))
         X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
     else

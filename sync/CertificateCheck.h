@@ -1,6 +1,6 @@
 // Checking a server's TLS certificate, which the protocol library does not do: the chain the
 // server sent must lead to a trusted authority (the system's store, or the certificate file of
-// the setup), and the certificate must name the host we asked for.
+// the setup), the certificate must name the host we asked for, and it must be made for a server.
 #pragma once
 
 #include <string>

@@ -66,7 +66,11 @@ int runFetch(const FetchOptions& options, Progress& progress) {
     catchInterrupts();
 
     std::string statePath = stateDir + "mail.state";
-    std::string newsrcFile = newsrcPath(*config, stateDir);
+    // A .newsrc that is a symbolic link (a dotfile manager's) stays one: the file it points to
+    // is the one rewritten, and locked.
+    std::string newsrcFile = resolvedPath(newsrcPath(*config, stateDir));
+    DirectoryLock newsrcLock;
+    if (config->news.present && !lockNewsrc(newsrcLock, newsrcFile, progress)) return 2;
     int serversDone = 0;
     bool someFault = false;
 
@@ -109,10 +113,11 @@ int runFetch(const FetchOptions& options, Progress& progress) {
         }
     }
 
-    if (interrupted()) {
+    auto stopped = [&] {
         progress.fault("interrupted: no packet made, nothing marked as fetched");
         return 2;
-    }
+    };
+    if (interrupted()) return stopped();
     // What a send owes the user (answers to its orders) goes into the mail area.
     std::vector<std::string> pending = readPendingMail(stateDir);
     if (!pending.empty()) {
@@ -128,6 +133,7 @@ int runFetch(const FetchOptions& options, Progress& progress) {
     if (packet.messages() > 0) {
         std::string name;
         if (!packet.finish(name, error)) {
+            if (interrupted()) return stopped();
             progress.fault(error + ": no packet made, nothing marked as fetched");
             return 2;
         }

@@ -24,3 +24,7 @@ void catchInterrupts() {
 bool interrupted() {
     return stopRequested != 0;
 }
+
+void stopFetching() {
+    stopRequested = 1;
+}

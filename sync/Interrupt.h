@@ -4,3 +4,6 @@
 
 void catchInterrupts();
 bool interrupted();
+// Takes a stop for an interrupt (a child program that was interrupted from the terminal while
+// this program ignored the signal).
+void stopFetching();

@@ -47,7 +47,10 @@ template <class F> void eachItem(clist* messages, F f) {
 
 MailFetcher::~MailFetcher() {
     if (imap_) {
-        if (imap_->imap_stream) mailimap_logout(imap_);
+        // A connection that failed inside an answer, or an interrupted program, says no goodbye.
+        if (imap_->imap_stream && !interrupted() &&
+            streamFault(imap_->imap_stream) == StreamFault::none)
+            mailimap_logout(imap_);
         mailimap_free(imap_);
     }
 }
@@ -66,30 +69,46 @@ bool MailFetcher::connect(const Login& login) {
     uint16_t port = effectivePort(config_, true);
     std::string host = config_.server;
     progress_.step(host, "connecting", 0, 0);
-    int r = config_.security == Security::tls
-                ? mailimap_ssl_connect_with_callback(imap_, host.c_str(), port, setServerName,
-                                                     host.data())
-                : mailimap_socket_connect(imap_, host.c_str(), port);
+    StreamLimits limits{config_.timeoutSeconds, config_.maxMessageSize + answerSlack};
+    std::string error;
+    mailstream* stream =
+        openGuardedStream(host, port, config_.security == Security::tls, limits, error);
+    if (!stream) {
+        if (!interrupted()) fault(error);
+        return false;
+    }
+    if (config_.security == Security::tls &&
+        !checkServerCertificate(stream, host, config_.caFile, error)) {
+        mailstream_close(stream);
+        fault("refused: " + error);
+        return false;
+    }
+    int r = mailimap_connect(imap_, stream);
     if (r != MAILIMAP_NO_ERROR_AUTHENTICATED && r != MAILIMAP_NO_ERROR_NON_AUTHENTICATED) {
-        fault("cannot connect to port " + std::to_string(port) +
-              (r == MAILIMAP_ERROR_SSL ? " (TLS failed)" : ""));
+        StreamFault why = streamFault(stream);
+        if (!imap_->imap_stream) mailstream_close(stream);
+        if (interrupted()) return false;
+        if (r == MAILIMAP_ERROR_STREAM || why != StreamFault::none)
+            fault("connected to port " + std::to_string(port) + ", but " +
+                  streamFaultText(why == StreamFault::none ? StreamFault::broken : why,
+                                  config_.timeoutSeconds, "the greeting"));
+        else
+            fault("the server refused the connection" + serverAnswer(imap_));
         return false;
     }
     if (config_.security == Security::starttls) {
         r = mailimap_socket_starttls_with_callback(imap_, setServerName, host.data());
         if (r != MAILIMAP_NO_ERROR) {
-            fault("STARTTLS failed" + (r == MAILIMAP_ERROR_STREAM ? "" : serverAnswer(imap_)));
+            if (!interrupted())
+                fault("STARTTLS failed" + (r == MAILIMAP_ERROR_STREAM ? "" : serverAnswer(imap_)));
             return false;
         }
-    }
-    if (config_.security != Security::none) {
-        std::string error;
+        guardStream(imap_->imap_stream, limits);
         if (!checkServerCertificate(imap_->imap_stream, host, config_.caFile, error)) {
             fault("refused: " + error);
             return false;
         }
     }
-    endOfStreamIsError(imap_->imap_stream);
     if (r != MAILIMAP_NO_ERROR_AUTHENTICATED || config_.security == Security::starttls) {
         if (login.user.empty()) {
             fault("no user set up for the mail server");
@@ -97,6 +116,7 @@ bool MailFetcher::connect(const Login& login) {
         }
         r = mailimap_login(imap_, login.user.c_str(), login.password.c_str());
         if (r != MAILIMAP_NO_ERROR) {
+            if (interrupted()) return false;
             fault("login as " + login.user + " refused" +
                   (r == MAILIMAP_ERROR_STREAM ? "" : serverAnswer(imap_)));
             return false;
@@ -130,6 +150,8 @@ MailFetcher::Outcome MailFetcher::fetch(const Login& login, const MailState& sta
 int MailFetcher::uidFetch(mailimap_set* set, bool withText, clist** result) {
     mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
     mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+    if (!withText)
+        mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_rfc822_size());
     if (withText)
         mailimap_fetch_type_new_fetch_att_list_add(
             type, mailimap_fetch_att_new_body_peek_section(mailimap_section_new(nullptr)));
@@ -139,8 +161,12 @@ int MailFetcher::uidFetch(mailimap_set* set, bool withText, clist** result) {
     return r;
 }
 
-bool MailFetcher::connectionBroke(const std::string& folder, bool& broken) {
-    fault("the connection broke off in " + folder + "; nothing of this server is kept");
+bool MailFetcher::connectionBroke(const std::string& what, bool& broken) {
+    StreamFault why = imap_->imap_stream ? streamFault(imap_->imap_stream) : StreamFault::broken;
+    if (why != StreamFault::interrupted && !interrupted())
+        fault(streamFaultText(why == StreamFault::none ? StreamFault::broken : why,
+                              config_.timeoutSeconds, what) +
+              "; nothing of this server is kept");
     broken = true;
     return false;
 }
@@ -153,7 +179,8 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
     }
     progress_.step(config_.server, folder, 0, 0);
     int r = mailimap_examine(imap_, folder.c_str());
-    if (r == MAILIMAP_ERROR_STREAM) return connectionBroke(folder, broken);
+    if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_MEMORY)
+        return connectionBroke("EXAMINE " + folder, broken);
     if (r != MAILIMAP_NO_ERROR || !imap_->imap_selection_info) {
         fault("folder " + folder + " cannot be opened" + serverAnswer(imap_) + "; skipped");
         return false;
@@ -172,17 +199,22 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
     }
 
     std::vector<uint32_t> uids;
+    std::map<uint32_t, uint64_t> sizes;
     if (imap_->imap_selection_info->sel_exists > 0 && last < UINT32_MAX) {
         clist* result = nullptr;
         r = uidFetch(mailimap_set_new_interval(last + 1, 0), false, &result);
-        if (r == MAILIMAP_ERROR_STREAM) return connectionBroke(folder, broken);
+        if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_MEMORY)
+            return connectionBroke("the list of messages of " + folder, broken);
         if (r != MAILIMAP_NO_ERROR) {
             fault("folder " + folder + ": the list of messages was refused" + serverAnswer(imap_) +
                   "; skipped");
             return false;
         }
-        eachItem(result, [&](uint32_t uid, mailimap_msg_att_static*) {
-            if (uid > last && (uids.empty() || uids.back() != uid)) uids.push_back(uid);
+        eachItem(result, [&](uint32_t uid, mailimap_msg_att_static* item) {
+            if (uid <= last) return;
+            if (uids.empty() || uids.back() != uid) uids.push_back(uid);
+            if (item->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE)
+                sizes[uid] = item->att_data.att_rfc822_size;
         });
         mailimap_fetch_list_free(result);
     }
@@ -197,17 +229,31 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
     }
     if (uids.size() > config_.maxPerFetch) uids.resize(config_.maxPerFetch);
 
-    uint64_t got = 0;
+    uint64_t got = 0, gone = 0, tooLarge = 0;
+    bool refused = false;
     for (size_t i = 0; i < uids.size(); ++i) {
         if (interrupted()) return true;
         progress_.step(config_.server, folder, i + 1, uids.size());
+        const std::string what = "message " + std::to_string(uids[i]) + " of " + folder;
+        auto size = sizes.find(uids[i]);
+        if (size != sizes.end() && size->second > config_.maxMessageSize) {
+            progress_.note(config_.server + ": " + what + " is larger than max-message-size (" +
+                           std::to_string(config_.maxMessageSize) +
+                           " bytes): passed over, left on the server");
+            newLast = uids[i];
+            ++tooLarge;
+            continue;
+        }
         clist* result = nullptr;
         r = uidFetch(mailimap_set_new_single(uids[i]), true, &result);
-        if (r == MAILIMAP_ERROR_STREAM) return connectionBroke(folder, broken);
+        if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_MEMORY)
+            return connectionBroke(what, broken);
         if (r != MAILIMAP_NO_ERROR) {
-            fault("message " + std::to_string(uids[i]) + " of " + folder + " refused" +
-                  serverAnswer(imap_));
-            continue;
+            // Refused for now: it and the messages after it are left for the next fetch, as the
+            // state remembers only the highest UID taken.
+            fault(what + " refused" + serverAnswer(imap_) + "; left for the next fetch");
+            refused = true;
+            break;
         }
         std::string message;
         bool found = false;
@@ -222,7 +268,10 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
         mailimap_fetch_list_free(result);
         // A message expunged since the list was made: nothing to take, ever.
         newLast = uids[i];
-        if (!found) continue;
+        if (!found) {
+            ++gone;
+            continue;
+        }
         if (area == SIZE_MAX) area = packet.addArea("Email", 'b');
         std::string error;
         if (!packet.addMessage(area, message, error)) {
@@ -235,8 +284,11 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
         ++got;
     }
     newState_[folder] = FolderState{validity, newLast};
-    progress_.note(config_.server + ": " + folder + ": " + std::to_string(got) + " new message(s)");
-    return true;
+    std::string counted = std::to_string(got) + " new message(s)";
+    if (gone) counted += ", " + std::to_string(gone) + " gone from the server";
+    if (tooLarge) counted += ", " + std::to_string(tooLarge) + " too large";
+    progress_.note(config_.server + ": " + folder + ": " + counted);
+    return !refused;
 }
 
 bool MailFetcher::markSeen() {

@@ -49,8 +49,9 @@ class MailFetcher {
     // One UID FETCH of the UIDs of 'set' (which it frees): their UIDs, and their whole text
     // (BODY.PEEK[], leaving \Seen alone) when asked.
     int uidFetch(mailimap_set* set, bool withText, clist** result);
-    // Reports a connection lost in 'folder'; always false, for the caller to return.
-    bool connectionBroke(const std::string& folder, bool& broken);
+    // Reports a connection lost in the answer to 'what' (silent when interrupted); always false,
+    // for the caller to return.
+    bool connectionBroke(const std::string& what, bool& broken);
 
     const MailConfig& config_;
     Progress& progress_;

@@ -4,6 +4,7 @@
 
 #include "sync/Credentials.h"
 #include "sync/Progress.h"
+#include "sync/StreamGuard.h"
 #include "sync/SyncConfig.h"
 
 #include <string>
@@ -18,3 +19,5 @@ void closeNewsConnection(newsnntp* nntp);
 std::string newsServerText(newsnntp* nntp);
 // The same as " (text)" to follow a fault; empty when there is none.
 std::string newsServerAnswer(newsnntp* nntp);
+// Why the connection's last read failed (broken when the guard saw nothing).
+StreamFault newsStreamFault(newsnntp* nntp);

@@ -26,6 +26,7 @@ void NewsFetcher::fault(const std::string& text) {
 }
 
 bool NewsFetcher::connect(const Login& login) {
+    login_ = login;
     nntp_ = openNewsConnection(config_, login, progress_);
     return nntp_ != nullptr;
 }
@@ -46,7 +47,8 @@ NewsFetcher::Outcome NewsFetcher::fetch(const Login& login, const Newsrc& newsrc
         if (interrupted()) return failed();
         bool groupFailed = false;
         if (!fetchGroup(line, packet, groupFailed)) {
-            fault(stopReason_ + "; nothing of this server is kept");
+            if (!stopReason_.empty() && !interrupted())
+                fault(stopReason_ + "; nothing of this server is kept");
             return failed();
         }
         someFailed |= groupFailed;
@@ -65,11 +67,8 @@ bool NewsFetcher::fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool
     progress_.step(config_.server, group, 0, 0);
     newsnntp_group_info* info = nullptr;
     int r = newsnntp_group(nntp_, group.c_str(), &info);
-    auto broken = [&] {
-        stopReason_ = "the connection broke off in " + group;
-        return false;
-    };
-    if (r == NEWSNNTP_ERROR_STREAM) return broken();
+    if (r == NEWSNNTP_ERROR_STREAM || r == NEWSNNTP_ERROR_MEMORY)
+        return broken(newsStreamFault(nntp_), "GROUP " + group);
     if (r != NEWSNNTP_NO_ERROR || !info) {
         if (r == NEWSNNTP_ERROR_NO_SUCH_NEWS_GROUP)
             fault("group " + group + " does not exist (any more); skipped");
@@ -98,25 +97,47 @@ bool NewsFetcher::fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool
     }
 
     size_t area = SIZE_MAX;
-    uint64_t n = 0, got = 0;
+    uint64_t n = 0, got = 0, gone = 0, tooLarge = 0;
     for (uint64_t number : wanted) {
         if (interrupted()) return true; // the caller stops and drops it all
         progress_.step(config_.server, group, ++n, wanted.size());
+        const std::string what = "article " + std::to_string(number) + " of " + group;
         char* text = nullptr;
         size_t length = 0;
         r = newsnntp_article(nntp_, static_cast<uint32_t>(number), &text, &length);
-        if (r == NEWSNNTP_ERROR_STREAM) return broken();
-        if (r != NEWSNNTP_NO_ERROR) {
-            // Cancelled or expired since the GROUP answer: nothing to fetch, ever.
-            if (r == NEWSNNTP_ERROR_ARTICLE_NOT_FOUND || r == NEWSNNTP_ERROR_INVALID_ARTICLE_NUMBER)
-                marks.add(number, number);
-            else
-                fault("article " + std::to_string(number) + " of " + group + " refused" +
-                      newsServerAnswer(nntp_));
+        if (r == NEWSNNTP_ERROR_STREAM || r == NEWSNNTP_ERROR_MEMORY) {
+            StreamFault why = newsStreamFault(nntp_);
+            if (why != StreamFault::tooLarge) return broken(why, what);
+            // The connection is out of step now: a new one takes up the group again.
+            progress_.note(config_.server + ": " + what + " is larger than max-message-size (" +
+                           std::to_string(config_.maxMessageSize) +
+                           " bytes): passed over, left on the server");
+            marks.add(number, number);
+            ++tooLarge;
+            if (!reopen(group)) return false;
             continue;
         }
+        if (r != NEWSNNTP_NO_ERROR) {
+            // Cancelled or expired since the GROUP answer: nothing to fetch, ever.
+            if (r == NEWSNNTP_ERROR_ARTICLE_NOT_FOUND ||
+                r == NEWSNNTP_ERROR_INVALID_ARTICLE_NUMBER) {
+                marks.add(number, number);
+                ++gone;
+            } else {
+                // Refused for now: left unmarked for the next fetch.
+                fault(what + " refused" + newsServerAnswer(nntp_) + "; left for the next fetch");
+                groupFailed = true;
+            }
+            continue;
+        }
+        uint64_t nuls = nulBytesInAnswer(nntp_->nntp_stream);
         std::string article = toUnixLines(std::string_view(text, length));
         newsnntp_article_free(text);
+        // The protocol library ends a line at a NUL byte: what it left out is said.
+        uint64_t kept = static_cast<uint64_t>(std::count(article.begin(), article.end(), '\0'));
+        if (nuls > kept)
+            progress_.note(config_.server + ": " + what + ": " + std::to_string(nuls - kept) +
+                           " NUL byte(s) left out, with the rest of their lines");
         if (area == SIZE_MAX) area = packet.addArea(group, 'u');
         std::string error;
         if (!packet.addMessage(area, article, error)) {
@@ -132,8 +153,33 @@ bool NewsFetcher::fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool
         for (const auto& [lo, hi] : marks.ranges())
             all.add(lo, hi);
     }
-    progress_.note(config_.server + ": " + group + ": " + std::to_string(got) + " new article(s)");
+    std::string counted = std::to_string(got) + " new article(s)";
+    if (gone) counted += ", " + std::to_string(gone) + " gone from the server";
+    if (tooLarge) counted += ", " + std::to_string(tooLarge) + " too large";
+    progress_.note(config_.server + ": " + group + ": " + counted);
     return true;
+}
+
+bool NewsFetcher::reopen(const std::string& group) {
+    closeNewsConnection(nntp_);
+    nntp_ = nullptr;
+    if (!connect(login_)) {
+        stopReason_ = "no new connection after the article too large";
+        return false;
+    }
+    newsnntp_group_info* info = nullptr;
+    int r = newsnntp_group(nntp_, group.c_str(), &info);
+    if (info) newsnntp_group_free(info);
+    if (r == NEWSNNTP_NO_ERROR) return true;
+    if (r == NEWSNNTP_ERROR_STREAM) return broken(newsStreamFault(nntp_), "GROUP " + group);
+    stopReason_ = "group " + group + " refused" + newsServerAnswer(nntp_) + " on a new connection";
+    return false;
+}
+
+bool NewsFetcher::broken(StreamFault why, const std::string& what) {
+    stopReason_ =
+        why == StreamFault::interrupted ? "" : streamFaultText(why, config_.timeoutSeconds, what);
+    return false;
 }
 
 bool NewsFetcher::commit(Newsrc& newsrc) const {

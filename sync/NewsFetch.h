@@ -7,6 +7,7 @@
 #include "sync/Newsrc.h"
 #include "sync/PacketBuilder.h"
 #include "sync/Progress.h"
+#include "sync/StreamGuard.h"
 #include "sync/SyncConfig.h"
 
 #include <cstdint>
@@ -35,11 +36,16 @@ class NewsFetcher {
     // False when the connection broke or the packet cannot be written ('stopReason_' says).
     bool fetchGroup(const NewsrcLine& line, PacketBuilder& packet, bool& groupFailed);
     void fault(const std::string& text);
+    // A new connection in 'group' after the last one was dropped. False with 'stopReason_' set.
+    bool reopen(const std::string& group);
+    // Says why the answer to 'what' failed in 'stopReason_' (empty when interrupted); false.
+    bool broken(StreamFault why, const std::string& what);
 
     const NewsConfig& config_;
     Progress& progress_;
     newsnntp* nntp_ = nullptr;
     std::map<std::string, ArticleRanges> marks_;
     std::string stopReason_;
+    Login login_;
     uint64_t taken_ = 0;
 };

@@ -1,15 +1,21 @@
 #include "sync/PacketBuilder.h"
 
+#include "store/Indexer.h"
+#include "sync/Interrupt.h"
+#include "sync/ServerText.h"
 #include "sys/ChildProcess.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <set>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +30,15 @@ std::string upper(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// ": " and the last line of the file, shown safely; empty when it has none.
+std::string lastLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return last.empty() ? "" : ": " + serverText(last);
 }
 
 // A rename that never replaces an existing file.
@@ -44,7 +59,69 @@ void syncDirectory(const std::string& dir) {
     }
 }
 
+// Whether 'c' starts a UTF-8 character (or is a byte of its own).
+bool startsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+// Removes the leftovers of a fetch that no longer runs: its private directory is not locked.
+void removeLeftovers(const std::string& downloadDir) {
+    DIR* d = opendir(downloadDir.empty() ? "." : downloadDir.c_str());
+    if (!d) return;
+    std::vector<std::string> found;
+    while (dirent* e = readdir(d))
+        if (std::strncmp(e->d_name, ".kelvara-sync-", 14) == 0) found.push_back(e->d_name);
+    closedir(d);
+    for (const std::string& name : found) {
+        std::string path = join(downloadDir, name);
+        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (DIR* inner = fdopendir(dup(fd))) {
+                std::vector<std::string> files;
+                while (dirent* e = readdir(inner))
+                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                        files.push_back(e->d_name);
+                closedir(inner);
+                for (const std::string& file : files)
+                    unlinkat(fd, file.c_str(), 0);
+            }
+            rmdir(path.c_str());
+        }
+        close(fd);
+    }
+}
+
 } // namespace
+
+std::vector<std::string> packetAreaNames(const std::vector<std::string>& names) {
+    // The room an AREAS line leaves for the name: "0000001\t" before it, "\tun\n" after it.
+    constexpr size_t room = maxAreasLine - 8 - 4;
+    std::vector<std::string> out;
+    std::set<std::string> used;
+    for (const std::string& name : names) {
+        std::string shown = name;
+        // Tabs and line ends would split the line; other control bytes are shown as '?' anyway.
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
+        if (shown.size() > room || used.count(shown)) {
+            for (int n = 1;; ++n) {
+                std::string tail = "~" + std::to_string(n);
+                size_t keep = std::min(shown.size(), room - tail.size());
+                while (keep > 0 && keep < shown.size() && !startsCharacter(shown[keep]))
+                    --keep;
+                std::string candidate = shown.substr(0, keep) + tail;
+                if (!used.count(candidate)) {
+                    shown = candidate;
+                    break;
+                }
+            }
+        }
+        used.insert(shown);
+        out.push_back(shown);
+    }
+    return out;
+}
 
 std::string toUnixLines(std::string_view text) {
     std::string out;
@@ -71,14 +148,25 @@ bool PacketBuilder::open(const std::string& downloadDir, std::string& error) {
         error = "the download directory " + downloadDir + " is not a directory";
         return false;
     }
-    std::string templ = join(downloadDir, ".kelvara-sync-XXXXXX");
+    removeLeftovers(downloadDir);
+    // Made under a name the cleaning of leftovers passes by, locked, and only then renamed to
+    // the name it looks for, so that no fetch takes the directory of another for a leftover.
+    std::string templ = join(downloadDir, ".kelvara-new-XXXXXX");
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {
         error = "cannot make a directory in " + downloadDir + ": " + std::strerror(errno);
         return false;
     }
-    dir_ = buf.data();
+    std::string made = buf.data();
+    std::string dir = join(downloadDir, ".kelvara-sync-" + made.substr(made.size() - 6));
+    dirFd_ = ::open(made.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0 || flock(dirFd_, LOCK_EX) != 0 || renameNoReplace(made, dir) != 0) {
+        error = "cannot make a directory in " + downloadDir + ": " + std::strerror(errno);
+        rmdir(made.c_str());
+        return false;
+    }
+    dir_ = dir;
     return true;
 }
 
@@ -170,27 +258,55 @@ uint64_t PacketBuilder::bytes() const {
     return n;
 }
 
-bool PacketBuilder::finish(std::string& packetName, std::string& error) {
+bool PacketBuilder::writeAreas(std::string& error) {
     closeFile();
+    std::vector<std::string> names;
+    for (const Area& a : areas_)
+        if (a.messages > 0) names.push_back(a.name);
+    std::vector<std::string> shown = packetAreaNames(names);
     std::string areasText;
-    std::vector<std::string> argv{"zip", "-q", "-X", "packet.zip", "AREAS"};
+    size_t i = 0;
     for (const Area& a : areas_) {
         if (a.messages == 0) continue;
         std::string prefix = a.file.substr(0, a.file.size() - 4);
-        areasText += prefix + "\t" + a.name + "\t" + a.kind + "n\n";
-        argv.push_back(a.file);
+        areasText += prefix + "\t" + shown[i++] + "\t" + a.kind + "n\n";
     }
     std::string areasPath = join(dir_, "AREAS");
     FILE* f = std::fopen(areasPath.c_str(), "wb");
-    if (!f || std::fwrite(areasText.data(), 1, areasText.size(), f) != areasText.size() ||
-        std::fclose(f) != 0) {
+    bool written = f && std::fwrite(areasText.data(), 1, areasText.size(), f) == areasText.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) {
         error = "cannot write " + areasPath + ": " + std::strerror(errno);
         return false;
     }
-    int status = runChild(argv, dir_);
+    return true;
+}
+
+bool PacketBuilder::finish(std::string& packetName, std::string& error) {
+    if (!writeAreas(error)) return false;
+    std::vector<std::string> argv{"zip", "-q", "-X", "packet.zip", "AREAS"};
+    for (const Area& a : areas_)
+        if (a.messages > 0) argv.push_back(a.file);
+    // zip's words go to a file of the private directory, not to the terminal: an interrupted
+    // zip is said in one line by the caller, a failed one by its last line here.
+    std::string logPath = join(dir_, "zip.out");
+    int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ChildRequest request{argv, dir_, nullptr, none, log, log};
+    int status = runChild(request);
+    int runError = errno;
+    if (log >= 0) close(log);
+    if (none >= 0) close(none);
+    // Ctrl-C reaches zip from the terminal (it ends with its status 9, or by the signal);
+    // SIGTERM reaches this program alone, which notices it now.
+    if (status == 9 || status == 128 + SIGINT || status == 128 + SIGTERM) stopFetching();
+    if (interrupted()) {
+        error = "interrupted";
+        return false;
+    }
     if (status != 0) {
-        error = status < 0 ? "cannot run zip: " + systemErrorText(errno)
-                           : "zip failed (exit " + std::to_string(status) + ")";
+        error = status < 0 ? "cannot run zip: " + systemErrorText(runError)
+                           : "zip failed (exit " + std::to_string(status) + ")" + lastLine(logPath);
         return false;
     }
     std::string zipPath = join(dir_, "packet.zip");
@@ -230,6 +346,13 @@ bool PacketBuilder::finish(std::string& packetName, std::string& error) {
 
 void PacketBuilder::removeFiles() {
     closeFile();
+    struct Unlock {
+        int& fd;
+        ~Unlock() {
+            if (fd >= 0) close(fd);
+            fd = -1;
+        }
+    } unlock{dirFd_};
     if (dir_.empty()) return;
     // Only the names this builder makes are there.
     for (const Area& a : areas_)

@@ -1,7 +1,9 @@
 // Building one SOUP packet: AREAS and a message file per area are written in a private
 // directory inside the download directory, zipped there, and the archive renamed into the
 // download directory under the next free name NEWSnnnn.ZIP. Until then nothing of it is
-// visible; whatever is left is removed when the builder goes away.
+// visible; whatever is left is removed when the builder goes away. The private directory is
+// locked while the builder has it, so that the next fetch removes the leftovers of one that was
+// killed.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,11 @@ class PacketBuilder {
     uint64_t messages() const;
     uint64_t bytes() const;
 
+    // Writes AREAS (named as packetAreaNames names them). False with 'error' set.
+    bool writeAreas(std::string& error);
+    // The private directory (empty before open()).
+    const std::string& directory() const { return dir_; }
+
     // Writes AREAS, zips, and renames the archive into the download directory. 'packetName' gets
     // the name it took. Empty areas are left out.
     bool finish(std::string& packetName, std::string& error);
@@ -58,8 +65,13 @@ class PacketBuilder {
     std::vector<Area> areas_;
     size_t nextFile_ = 1;
     FILE* file_ = nullptr;
+    int dirFd_ = -1; // the private directory, locked while this fetch runs
     size_t fileArea_ = SIZE_MAX;
 };
+
+// The names areas take in AREAS, so that New Packet takes every line: control bytes shown as
+// '?', and a name too long for the line, or one taken already, cut and given "~N" to stay unique.
+std::vector<std::string> packetAreaNames(const std::vector<std::string>& names);
 
 // Text with CR LF line ends turned into LF, as message files keep it.
 std::string toUnixLines(std::string_view text);

@@ -1,5 +1,7 @@
 #include "sync/Progress.h"
 
+#include "sync/ServerText.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -22,7 +24,7 @@ void Progress::step(const std::string& server, const std::string& where, uint64_
                    .count();
     if (n != 0 && n != m && now - lastDraw_ < 100) return;
     lastDraw_ = now;
-    std::string text = server + ": " + where;
+    std::string text = serverText(server + ": " + where);
     if (m) text += " " + std::to_string(n) + "/" + std::to_string(m);
     if (text.size() > 78) text = text.substr(0, 75) + "...";
     std::printf("\r\033[K%s", text.c_str());
@@ -32,13 +34,13 @@ void Progress::step(const std::string& server, const std::string& where, uint64_
 
 void Progress::note(const std::string& text) {
     clearLine();
-    std::printf("%s\n", text.c_str());
+    std::printf("%s\n", serverText(text).c_str());
     std::fflush(stdout);
 }
 
 void Progress::fault(const std::string& text) {
     clearLine();
     std::fflush(stdout);
-    std::fprintf(stderr, "kelvara-sync: %s\n", text.c_str());
+    std::fprintf(stderr, "kelvara-sync: %s\n", serverText(text).c_str());
     std::fflush(stderr);
 }

@@ -1,5 +1,6 @@
 // What kelvara-sync tells the user while it works: on a terminal one line that is rewritten in
 // place (server, group or folder, n of m), otherwise plain lines; faults go to standard error.
+// Every line goes through serverText, as most of them carry what a server said or named.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,20 @@ bool parseNumber(std::string_view s, uint64_t max, uint64_t& out) {
     return true;
 }
 
+// A size in bytes, 1 KiB to 1 GiB: a number, with K or M after it for KiB or MiB.
+bool parseSize(std::string_view s, uint64_t& out) {
+    uint64_t unit = 1;
+    if (!s.empty() && (s.back() == 'K' || s.back() == 'k' || s.back() == 'M' || s.back() == 'm')) {
+        unit = s.back() == 'K' || s.back() == 'k' ? 1024 : 1024 * 1024;
+        s.remove_suffix(1);
+    }
+    constexpr uint64_t most = 1024 * 1024 * 1024;
+    uint64_t n = 0;
+    if (!parseNumber(s, most, n) || n * unit > most || n * unit < 1024) return false;
+    out = n * unit;
+    return true;
+}
+
 bool parseBool(std::string_view s, bool& out) {
     if (s == "yes" || s == "true" || s == "on") return out = true, true;
     if (s == "no" || s == "false" || s == "off") return out = false, true;
@@ -74,6 +88,9 @@ bool serverSetting(ServerConfig& c, std::string_view key, std::string_view value
     } else if (key == "timeout") {
         if (!parseNumber(value, 3600, n) || n == 0) fault = "timeout must be 1-3600 seconds";
         c.timeoutSeconds = static_cast<int>(n);
+    } else if (key == "max-message-size") {
+        if (!parseSize(value, c.maxMessageSize))
+            fault = "max-message-size must be 1K-1G bytes (a number, K or M after it allowed)";
     } else {
         return false;
     }

@@ -23,6 +23,9 @@ struct ServerConfig {
     uint64_t firstFetch = 200;   // taken from a group or folder not fetched before (newest)
     uint64_t maxPerFetch = 1000; // at most this many per group or folder in one fetch
     int timeoutSeconds = 60;
+    // A larger message is passed over (left on the server); it also bounds the memory an answer
+    // may take.
+    uint64_t maxMessageSize = 100 * 1024 * 1024;
 };
 
 struct MailConfig : ServerConfig {

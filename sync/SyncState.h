@@ -15,6 +15,14 @@ std::string stateDirectory(const std::string& configPath);
 // The .newsrc of the setup, else "newsrc" in the state directory.
 std::string newsrcPath(const SyncConfig& config, const std::string& stateDir);
 
+// The file a path names, its symbolic links followed; the path itself when it names none yet.
+std::string resolvedPath(const std::string& path);
+
+// Takes the lock of the .newsrc 'newsrcFile' (resolved), a lock file beside it named after it,
+// so that two setups naming one .newsrc never fetch from it at the same moment. Waits as
+// lockState does; false after the fault was reported.
+bool lockNewsrc(DirectoryLock& lock, const std::string& newsrcFile, Progress& progress);
+
 // Takes the state lock, waiting a few seconds for another kelvara-sync. False after the fault
 // was reported.
 bool lockState(DirectoryLock& lock, const std::string& stateDir, Progress& progress);

@@ -78,7 +78,7 @@ cp "$work/cfg/newsrc" "$work/newsrc.before"
 start_proxy "$work/proxy-port" "$NNTP_PORT" 4000 cut
 sed -i "s/^port = $NNTP_PORT$/port = $(cat "$work/proxy-port")/" "$work/cfg/sync.conf"
 sync_fetch 1
-grep -q "connection broke off in kelvara.test.plain" "$work/out" || fail "the break is not named"
+grep -q "connection broke off in article [0-9]* of kelvara.test.plain" "$work/out" || fail "the break is not named"
 cmp -s "$work/cfg/newsrc" "$work/newsrc.before" || fail "the newsrc changed after the break"
 [ -e "$work/download/NEWS0003.ZIP" ] && fail "a packet from a fetch with nothing kept"
 kill "$proxy_pid"

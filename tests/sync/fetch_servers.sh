@@ -182,7 +182,7 @@ printf 'From: E <e@example.org>\nSubject: with a broken news server\n\nStill her
 start_proxy "$d/proxy-port" "$NNTP_PORT" 6000 cut
 sed -i "s/^port = $NNTP_PORT$/port = $(cat "$d/proxy-port")/" "$d/cfg/sync.conf"
 fetch 1
-grep -q "the connection broke off in test.plain" "$d/out" || fail "the break is not reported"
+grep -q "the connection broke off in article [0-9]* of test.plain" "$d/out" || fail "the break is not reported"
 cmp -s "$d/cfg/newsrc" "$d/newsrc.before" || fail "the newsrc changed after a break"
 p4=$d/download/NEWS0004.ZIP
 [ "$(unzip -p "$p4" AREAS | cut -f2)" = Email ] || fail "the mail is not in a packet of its own"
