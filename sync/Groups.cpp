@@ -163,9 +163,13 @@ int runGroups(const std::string& configPath, const std::string& pattern, Progres
                                       : "no group of " + server + " matches " + shown(pattern));
         return 0;
     }
-    std::string listing = groupListing(std::move(groups));
-    listing.pop_back();
-    progress.note(listing);
+    // One note a line: a note shows a line feed inside it as '?'.
+    const std::string listing = groupListing(std::move(groups));
+    for (size_t start = 0, end; start < listing.size(); start = end + 1) {
+        end = listing.find('\n', start);
+        if (end == std::string::npos) end = listing.size();
+        progress.note(listing.substr(start, end - start));
+    }
     return 0;
 }
 
@@ -182,7 +186,10 @@ int runSubscribe(const std::string& configPath, const std::vector<std::string>& 
     std::string stateDir = stateDirectory(configPath);
     DirectoryLock stateLock;
     if (!lockState(stateLock, stateDir, progress)) return 2;
-    const std::string path = newsrcPath(*config, stateDir);
+    // A linked .newsrc (a dotfile manager's) is rewritten where it lies, under its own lock.
+    const std::string path = resolvedPath(newsrcPath(*config, stateDir));
+    DirectoryLock newsrcLock;
+    if (!lockNewsrc(newsrcLock, path, progress)) return 2;
     std::string text;
     if (!readWholeFile(path, text) && errno != ENOENT) {
         progress.fault("cannot read " + path + ": " + std::strerror(errno));

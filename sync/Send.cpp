@@ -233,7 +233,7 @@ DeliveryResult Sender::deliverEntry(const ReplyEntry& e, const std::string& id) 
 }
 
 DeliveryResult Sender::carryOut(const ReplyEntry& e, const std::string& id) {
-    const std::string path = newsrcPath(config_, stateDir_);
+    const std::string path = resolvedPath(newsrcPath(config_, stateDir_));
     std::string text;
     if (!readWholeFile(path, text) && errno != ENOENT)
         return {Delivery::later, "cannot read " + path + ": " + std::strerror(errno)};
@@ -380,6 +380,13 @@ int runSend(const SendOptions& options, Progress& progress) {
     }
     DirectoryLock stateLock;
     if (!lockState(stateLock, stateDirectory(options.configPath), progress)) return 2;
+    // Orders rewrite the .newsrc: held against a fetch of another setup that names the same one.
+    DirectoryLock newsrcLock;
+    if (config->news.present &&
+        !lockNewsrc(newsrcLock,
+                    resolvedPath(newsrcPath(*config, stateDirectory(options.configPath))),
+                    progress))
+        return 2;
     auto found = replyArchives(*uploadDir);
     if (!found) {
         progress.fault("cannot read the upload directory " + *uploadDir + ": " +

@@ -106,7 +106,7 @@ grep -q "cannot write .*nothing changed" <<<"$out" || fail "a failed write not r
 cmp -s "$d/newsrc.before" "$d/cfg/newsrc" || fail "a failed write changed the newsrc"
 shopt -s dotglob nullglob
 for f in "$d"/cfg/*; do
-    case ${f##*/} in newsrc | sync.conf | sync.lock | mail.state) ;; *) fail "left behind: $f" ;; esac
+    case ${f##*/} in newsrc | newsrc.kelvara-sync.lock | sync.conf | sync.lock | mail.state) ;; *) fail "left behind: $f" ;; esac
 done
 shopt -u dotglob nullglob
 
@@ -118,4 +118,14 @@ grep -q "nothing changed" "$d/err" || fail "no 'nothing changed'"
 run 2 groups
 run 0 unsubscribe kel.one
 grep -qx 'kel.one! 1' "$d/cfg/newsrc" || fail "unsubscribe without a server: $(cat "$d/cfg/newsrc")"
+
+# --- a .newsrc that is a link (a dotfile manager's) is rewritten where it lies, and stays a link ---
+mkdir "$d/dotfiles"
+mv "$d/cfg/newsrc" "$d/dotfiles/newsrc"
+echo 'kel.link: 1-2' >>"$d/dotfiles/newsrc"
+ln -s "$d/dotfiles/newsrc" "$d/cfg/newsrc"
+run 0 unsubscribe kel.link
+[ -L "$d/cfg/newsrc" ] || fail "the linked newsrc was replaced by a file"
+grep -qx 'kel.link! 1-2' "$d/dotfiles/newsrc" || fail "the link's target: $(cat "$d/dotfiles/newsrc")"
+[ -e "$d/dotfiles/newsrc.kelvara-sync.lock" ] || fail "the lock is not beside the file linked to"
 echo PASS
