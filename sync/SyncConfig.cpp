@@ -2,6 +2,7 @@
 
 #include "sys/Blanks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -187,6 +188,13 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
             } else if (!known && key == "mark-seen") {
                 known = true;
                 if (!parseBool(value, config.mail.markSeen)) fault = "mark-seen must be yes or no";
+            } else if (!known && key == "sent-folder") {
+                known = true;
+                config.mail.sentFolder = value;
+                if (value.empty()) fault = "sent-folder names no folder";
+                if (std::any_of(value.begin(), value.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < ' '; }))
+                    fault = "sent-folder holds a control character";
             }
         } else if (section == news) {
             known = serverSetting(config.news, key, value, false, fault);
