@@ -365,18 +365,11 @@ bool Sender::deliver(const std::string& archiveName, const std::string& stamp,
     return true;
 }
 
-// The copies of sent mail that wait (a killed send's drafts settled first) stored in the
-// sent-folder. The number still waiting.
+// The copies of sent mail that wait stored in the sent-folder. The number still waiting.
 size_t storeCopies(const SyncConfig& config, const SendOptions& options, Progress& progress) {
     const std::string stateDir = stateDirectory(options.configPath);
     if (config.mail.sentFolder.empty() || interrupted()) return 0;
-    SendJournal journal;
     std::string error;
-    if (!journal.open(stateDir + "sent.journal", error)) {
-        progress.fault(error);
-        return waitingSentCopies(stateDir).size();
-    }
-    settleSentDrafts(stateDir, journal);
     size_t waiting = waitingSentCopies(stateDir).size();
     if (waiting == 0) return 0;
     auto login = resolveLogin(config.mail, options.configPath, error);
@@ -421,6 +414,11 @@ int runSend(const SendOptions& options, Progress& progress) {
                     resolvedPath(newsrcPath(*config, stateDirectory(options.configPath))),
                     progress))
         return 2;
+    // The drafts of copies a killed send left, before a mail of theirs may leave again.
+    if (!settleSentDrafts(stateDirectory(options.configPath), error)) {
+        progress.fault(error);
+        return 2;
+    }
     auto found = replyArchives(*uploadDir);
     if (!found) {
         progress.fault("cannot read the upload directory " + *uploadDir + ": " +

@@ -3,6 +3,7 @@
 #include "sync/Interrupt.h"
 #include "sync/MailFetch.h"
 #include "sync/OutgoingMessage.h"
+#include "sync/SendJournal.h"
 #include "sync/StreamGuard.h"
 #include "sys/AtomicFile.h"
 #include "sys/DirectorySync.h"
@@ -100,12 +101,16 @@ void dropSentDraft(const std::string& draft) {
     ::unlink(draft.c_str());
 }
 
-void settleSentDrafts(const std::string& stateDir, const SendJournal& journal) {
+bool settleSentDrafts(const std::string& stateDir, std::string& error) {
     const std::string dir = sentCopiesDirectory(stateDir);
+    SendJournal journal;
+    bool journalRead = false;
     for (const std::string& name : namesIn(dir)) {
         const std::string path = dir + "/" + name;
         if (endsWith(name, copyEnd)) continue;
-        std::string message, error;
+        if (!journalRead && !journal.open(stateDir + "sent.journal", error)) return false;
+        journalRead = true;
+        std::string message;
         if (endsWith(name, draftEnd) && readWholeFile(path, message)) {
             auto id = headerField(message, "Message-ID");
             if (id && journal.contains(*id) && keepSentDraft(path, error)) continue;
@@ -113,6 +118,7 @@ void settleSentDrafts(const std::string& stateDir, const SendJournal& journal) {
         // A draft of a mail that did not leave, or a file cut off while it was written.
         ::unlink(path.c_str());
     }
+    return true;
 }
 
 std::vector<std::string> waitingSentCopies(const std::string& stateDir) {

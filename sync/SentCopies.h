@@ -8,7 +8,6 @@
 
 #include "sync/Credentials.h"
 #include "sync/Progress.h"
-#include "sync/SendJournal.h"
 #include "sync/SyncConfig.h"
 
 #include <string>
@@ -24,9 +23,11 @@ bool writeSentDraft(const std::string& stateDir, const std::string& message, std
 bool keepSentDraft(const std::string& draft, std::string& error);
 // The mail did not leave.
 void dropSentDraft(const std::string& draft);
-// What a killed send left: drafts whose Message-ID the journal holds are kept, the others (and
-// half-written files) removed.
-void settleSentDrafts(const std::string& stateDir, const SendJournal& journal);
+// What a killed send left, settled before anything is sent (a mail sent again brings a draft of
+// its own): drafts whose Message-ID the journal 'sent.journal' of the state directory holds are
+// kept, the others (and half-written files) removed. False with 'error' set when the journal
+// cannot be read; the drafts are then left as they are.
+bool settleSentDrafts(const std::string& stateDir, std::string& error);
 // The paths of the copies waiting, oldest first.
 std::vector<std::string> waitingSentCopies(const std::string& stateDir);
 

@@ -2,6 +2,7 @@
 // settled by the journal, so no copy of a mail that left is lost and none of a mail that did not
 // leave is stored.
 #include "sync/SentCopies.h"
+#include "sync/SendJournal.h"
 #include "sync/SyncConfig.h"
 #include "sys/WholeFile.h"
 #include "tests/support/FaultInjection.h"
@@ -60,7 +61,7 @@ TEST_F(SentCopiesTest, ACopyWaitsOnlyOnceItsMailIsInTheJournal) {
     ASSERT_TRUE(writeSentDraft(dir, mail("<4@x>"), killed, error)) << error;
     std::ofstream(sentCopiesDirectory(dir) + "/000000000001.000000000.draft.Ab12Cd") << "To: cut";
     std::ofstream(sentCopiesDirectory(dir) + "/000000000002.000000000.draft") << "To: no id\n\n";
-    settleSentDrafts(dir, journal);
+    ASSERT_TRUE(settleSentDrafts(dir, error)) << error;
     EXPECT_EQ(waiting(), (std::vector<std::string>{mail("<1@x>"), mail("<3@x>")}))
         << "oldest first";
     EXPECT_EQ(files().size(), 2u);

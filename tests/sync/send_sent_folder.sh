@@ -3,7 +3,7 @@
 # each mail that left is stored once in the folder (made when missing), with Bcc, as \Seen; with
 # the IMAP server down the mail still leaves and its copy waits for the next send; a send killed
 # before the APPEND, or before the journal took the mail, neither sends a mail twice nor stores
-# a copy twice.
+# a copy twice; a folder the server refuses keeps the copy waiting.
 set -u
 sync=$1
 prepare=$2
@@ -59,7 +59,7 @@ for want in 'flags: \Seen' 'From: Kay User <kuser@example.org>' 'Date: ' \
     grep -qF "$want" "$d/copy" || fail "the copy lacks '$want': $(cat "$d/copy")"
 done
 # The copy is the mail as it left, Bcc apart, byte for byte.
-doveadm_ fetch -u "$IMAP_USER" text mailbox Sent ALL | sed -e '1d' -e '$d' | grep -v '^Bcc:' |
+doveadm_ fetch -u "$IMAP_USER" text mailbox Sent ALL | sed -e '1d' | grep -v '^Bcc:' |
     tr -d '\r' >"$d/copy.text"
 diff <(tr -d '\r' <"$SMTP_STORE/1.eml") "$d/copy.text" >/dev/null ||
     fail "the copy differs from the mail: $(diff <(tr -d '\r' <"$SMTP_STORE/1.eml") "$d/copy.text")"
@@ -82,6 +82,20 @@ grep -q "1 copy(ies) of sent mail stored in Sent" "$d/out" || fail "the waiting 
 [ "$(in_sent_with '<second@kelvara.example>')" = 1 ] || fail "the copy is not in Sent once"
 send 0
 [ "$(in_sent)" = 2 ] || fail "$(in_sent) copies after another send, expected 2"
+
+# --- the folder refused (a name the server does not take, nor makes): the copy waits, named
+#     with the server's answer, until the folder is put right ---
+sed -e 's/^sent-folder = .*/sent-folder = ~Sent/' "$d/sync.conf.good" >"$conf"
+pack_replies "$up" NEWS0002 "$(mail Refused '<refused@kelvara.example>')" || fail "cannot pack"
+send 1
+grep -q "NEWS0002.REP: 1 sent; moved to" "$d/out" || fail "the mail did not leave"
+grep -q "the copy of <refused@kelvara.example> was not stored in ~Sent (.*Invalid mailbox name" \
+    "$d/out" || fail "the refusal is not named"
+grep -q "1 copy(ies) of sent mail wait for the next send" "$d/out" || fail "the copy does not wait"
+cp "$d/sync.conf.good" "$conf"
+send 0
+[ "$(smtp_count)" = 3 ] || fail "$(smtp_count) mails, expected 3"
+[ "$(in_sent_with '<refused@kelvara.example>')" = 1 ] || fail "the refused copy is not in Sent once"
 
 # --- killed while it waits for the IMAP server (the mail had left): the copy is stored by the
 #     next send, the mail not sent again ---
@@ -108,10 +122,10 @@ for _ in $(seq 200); do [ -f "$d/silent.conn" ] && break; sleep 0.05; done
 kill -9 "$send_pid"
 wait "$send_pid" 2>/dev/null
 send_pid=
-[ "$(smtp_count)" = 3 ] || fail "$(smtp_count) mails before the kill, expected 3"
+[ "$(smtp_count)" = 4 ] || fail "$(smtp_count) mails before the kill, expected 4"
 cp "$d/sync.conf.good" "$conf"
 send 0
-[ "$(smtp_count)" = 3 ] || fail "the mail went again after the kill"
+[ "$(smtp_count)" = 4 ] || fail "the mail went again after the kill"
 [ "$(in_sent_with '<third@kelvara.example>')" = 1 ] || fail "the copy is not in Sent once"
 
 # --- killed before the SMTP server answered the mail's end (nor the journal took it): the mail
