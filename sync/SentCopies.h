@@ -10,8 +10,15 @@
 #include "sync/Progress.h"
 #include "sync/SyncConfig.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A folder name as the user sees it (UTF-8) in IMAP's modified UTF-7 ("Entwürfe" is
+// "Entw&APw-rfe", "A&B" is "A&-B"); nullopt when it is no well-formed UTF-8 or holds a control
+// character.
+std::optional<std::string> imapFolderName(std::string_view utf8);
 
 std::string sentCopiesDirectory(const std::string& stateDir);
 

@@ -1,8 +1,8 @@
 #include "sync/SyncConfig.h"
 
+#include "sync/SentCopies.h"
 #include "sys/Blanks.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -191,10 +191,10 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
             } else if (!known && key == "sent-folder") {
                 known = true;
                 config.mail.sentFolder = value;
-                if (value.empty()) fault = "sent-folder names no folder";
-                if (std::any_of(value.begin(), value.end(),
-                                [](char c) { return static_cast<unsigned char>(c) < ' '; }))
-                    fault = "sent-folder holds a control character";
+                if (value.empty())
+                    fault = "sent-folder names no folder";
+                else if (!imapFolderName(value))
+                    fault = "sent-folder must be UTF-8 text without control characters";
             }
         } else if (section == news) {
             known = serverSetting(config.news, key, value, false, fault);

@@ -100,7 +100,11 @@ TEST(SentFolderConfigTest, TheKeyBelongsToTheMailServer) {
         {"sent-folder = \"Sent Items\"   # Outlook's name", "Sent Items", ""},
         {"sent-folder = INBOX.Sent", "INBOX.Sent", ""},
         {"sent-folder =", "", "line 3: sent-folder names no folder"},
-        {"sent-folder = Se\tnt", "", "line 3: sent-folder holds a control character"},
+        {"sent-folder = Éléments envoyés", "Éléments envoyés", ""},
+        {"sent-folder = Se\tnt", "",
+         "line 3: sent-folder must be UTF-8 text without control characters"},
+        {"sent-folder = Gesendet\xff", "",
+         "line 3: sent-folder must be UTF-8 text without control characters"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -116,6 +120,32 @@ TEST(SentFolderConfigTest, TheKeyBelongsToTheMailServer) {
     std::string error;
     EXPECT_FALSE(parseSyncConfig("[smtp]\nserver = s\nsent-folder = Sent\n", error));
     EXPECT_EQ(error, "line 3: unknown setting 'sent-folder'");
+}
+
+TEST(SentCopiesNameTest, FolderNamesAreWrittenInModifiedUtf7) {
+    struct Case {
+        std::string utf8;
+        std::string imap; // empty: refused
+    } cases[] = {
+        {"Sent", "Sent"},
+        {"Entwürfe", "Entw&APw-rfe"},
+        {"Éléments envoyés", "&AMk-l&AOk-ments envoy&AOk-s"},
+        {"A&B", "A&-B"},
+        {"~peter/mail/台北/日本語", "~peter/mail/&U,BTFw-/&ZeVnLIqe-"}, // RFC 3501's example
+        {"\xf0\x9f\x93\xa8", "&2D3c6A-"},                               // outside the BMP
+        {"Sent\x7f", ""},
+        {"\xc3(", ""},        // a sequence cut short
+        {"\xc0\xaf", ""},     // overlong
+        {"\xed\xa0\x80", ""}, // a surrogate
+        {"\xc2\x85", ""},     // a C1 control
+    };
+    for (const Case& c : cases) {
+        auto name = imapFolderName(c.utf8);
+        if (c.imap.empty())
+            EXPECT_FALSE(name) << c.utf8;
+        else
+            EXPECT_EQ(name.value_or("(refused)"), c.imap) << c.utf8;
+    }
 }
 
 } // namespace

@@ -154,4 +154,13 @@ grep -q "NEWS0004.REP: 1 sent; moved to" "$d/out" || fail "the mail did not leav
 [ "$(find "$store" -name '*.eml' | wc -l)" = 1 ] || fail "the scripted server did not get it once"
 [ "$(in_sent_with '<fourth@kelvara.example>')" = 1 ] || fail "the copy is not in Sent once"
 [ -z "$(ls -A "$d/cfg/sent-copies")" ] || fail "copies left: $(ls -A "$d/cfg/sent-copies")"
+
+# --- a folder named as the user sees it, with non-ASCII letters and '&' (modified UTF-7 on the
+#     wire): made and filled under that name ---
+sed -e 's/^sent-folder = .*/sent-folder = "Éléments envoyés \& co"/' "$d/sync.conf.scripted" >"$conf"
+pack_replies "$up" NEWS0005 "$(mail Fifth '<fifth@kelvara.example>')" || fail "cannot pack"
+send 0
+grep -q "folder Éléments envoyés & co made for sent mail" "$d/out" || fail "the folder was not made"
+[ "$(doveadm_ search -u "$IMAP_USER" mailbox 'Éléments envoyés & co' ALL | wc -l)" = 1 ] ||
+    fail "the copy is not in the folder: $(doveadm_ mailbox list -u "$IMAP_USER")"
 echo "all sent-folder checks passed"
