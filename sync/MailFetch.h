@@ -40,9 +40,12 @@ class MailFetcher {
     // After the packet is in place: marks the fetched messages \Seen when the setup asks for it.
     // False when that failed (reported).
     bool markSeen();
+    // Connects and logs in (reported when it fails); the connection, for what sends to the
+    // same server.
+    bool connect(const Login& login);
+    mailimap* connection() const { return imap_; }
 
   private:
-    bool connect(const Login& login);
     bool fetchFolder(const std::string& folder, const MailState& state, PacketBuilder& packet,
                      size_t& area, bool& broken);
     void fault(const std::string& text);

@@ -13,6 +13,7 @@
 #include "sync/PendingMail.h"
 #include "sync/ReplyEntries.h"
 #include "sync/SendJournal.h"
+#include "sync/SentCopies.h"
 #include "sync/SyncState.h"
 #include "sys/AtomicFile.h"
 #include "sys/DirectorySync.h"
@@ -158,6 +159,7 @@ class Sender {
     SendJournal journal_;
     std::unique_ptr<NewsPoster> news_;
     std::unique_ptr<MailSender> mail_;
+    std::string draft_; // the copy of the mail on its way, for sent-folder
     bool newsTried_ = false, mailTried_ = false;
 };
 
@@ -229,6 +231,10 @@ DeliveryResult Sender::deliverEntry(const ReplyEntry& e, const std::string& id) 
     if (recipients.empty()) return {Delivery::refused, "it names no recipient"};
     MailSender* sender = mail();
     if (!sender) return {Delivery::later, "no mail server"};
+    // The copy keeps Bcc, so that the sender sees whom it went to.
+    std::string error;
+    if (!config_.mail.sentFolder.empty() && !writeSentDraft(stateDir_, message, draft_, error))
+        return {Delivery::later, "no copy for sent-folder: " + error};
     return sender->send(withoutField(message, "Bcc"), recipients);
 }
 
@@ -325,7 +331,9 @@ bool Sender::deliver(const std::string& archiveName, const std::string& stamp,
             ++counts.skipped;
             continue;
         }
+        draft_.clear();
         DeliveryResult r = deliverEntry(e, id);
+        if (r.outcome != Delivery::accepted && !draft_.empty()) dropSentDraft(draft_);
         const std::string what = archiveName + ": " + describe(e);
         switch (r.outcome) {
         case Delivery::accepted: {
@@ -336,9 +344,12 @@ bool Sender::deliver(const std::string& archiveName, const std::string& stamp,
             }
             std::string error;
             if (!journal_.add(id, error)) {
+                if (!draft_.empty()) dropSentDraft(draft_);
                 progress_.fault(error + "; stopped, so that nothing is sent twice");
                 return false;
             }
+            // Left as a draft, the copy is taken up by the next send.
+            if (!draft_.empty() && !keepSentDraft(draft_, error)) progress_.fault(error);
             break;
         }
         case Delivery::refused:
@@ -352,6 +363,22 @@ bool Sender::deliver(const std::string& archiveName, const std::string& stamp,
         }
     }
     return true;
+}
+
+// The copies of sent mail that wait stored in the sent-folder. The number still waiting.
+size_t storeCopies(const SyncConfig& config, const SendOptions& options, Progress& progress) {
+    const std::string stateDir = stateDirectory(options.configPath);
+    if (config.mail.sentFolder.empty() || interrupted()) return 0;
+    std::string error;
+    size_t waiting = waitingSentCopies(stateDir).size();
+    if (waiting == 0) return 0;
+    auto login = resolveLogin(config.mail, options.configPath, error);
+    if (!login) {
+        progress.fault(config.mail.server + ": " + error + "; " + std::to_string(waiting) +
+                       " copy(ies) of sent mail wait for the next send");
+        return waiting;
+    }
+    return storeSentCopies(config.mail, *login, stateDir, progress);
 }
 
 } // namespace
@@ -387,6 +414,11 @@ int runSend(const SendOptions& options, Progress& progress) {
                     resolvedPath(newsrcPath(*config, stateDirectory(options.configPath))),
                     progress))
         return 2;
+    // The drafts of copies a killed send left, before a mail of theirs may leave again.
+    if (!settleSentDrafts(stateDirectory(options.configPath), error)) {
+        progress.fault(error);
+        return 2;
+    }
     auto found = replyArchives(*uploadDir);
     if (!found) {
         progress.fault("cannot read the upload directory " + *uploadDir + ": " +
@@ -396,7 +428,7 @@ int runSend(const SendOptions& options, Progress& progress) {
     const std::vector<Archive>& archives = *found;
     if (archives.empty()) {
         progress.note("no reply archive in " + *uploadDir + ": nothing to send");
-        return 0;
+        return storeCopies(*config, options, progress) ? 1 : 0;
     }
     Sender sender(*config, options, progress);
     if (!sender.start()) return 2;
@@ -465,6 +497,7 @@ int runSend(const SendOptions& options, Progress& progress) {
         }
         progress.note(summary + "; moved to " + where);
     }
+    if (storeCopies(*config, options, progress)) ++faults;
     if (interrupted()) progress.fault("interrupted: what is not sent waits for the next send");
     bool problems = faults || all.refused || all.later || all.partly || interrupted();
     if (!problems) return 0;

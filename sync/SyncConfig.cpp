@@ -1,5 +1,6 @@
 #include "sync/SyncConfig.h"
 
+#include "sync/SentCopies.h"
 #include "sys/Blanks.h"
 
 #include <cstdlib>
@@ -187,6 +188,13 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
             } else if (!known && key == "mark-seen") {
                 known = true;
                 if (!parseBool(value, config.mail.markSeen)) fault = "mark-seen must be yes or no";
+            } else if (!known && key == "sent-folder") {
+                known = true;
+                config.mail.sentFolder = value;
+                if (value.empty())
+                    fault = "sent-folder names no folder";
+                else if (!imapFolderName(value))
+                    fault = "sent-folder must be UTF-8 text without control characters";
             }
         } else if (section == news) {
             known = serverSetting(config.news, key, value, false, fault);

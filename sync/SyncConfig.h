@@ -31,6 +31,7 @@ struct ServerConfig {
 struct MailConfig : ServerConfig {
     std::vector<std::string> folders{"INBOX"};
     bool markSeen = false;
+    std::string sentFolder; // empty: no copy of sent mail kept on the server
 };
 
 struct NewsConfig : ServerConfig {
