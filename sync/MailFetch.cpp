@@ -186,7 +186,12 @@ bool MailFetcher::fetchFolder(const std::string& name, const MailState& state,
     if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_MEMORY)
         return connectionBroke("EXAMINE " + folder, broken);
     if (r != MAILIMAP_NO_ERROR || !imap_->imap_selection_info) {
-        fault("folder " + folder + " cannot be opened" + serverAnswer(imap_) + "; skipped");
+        // A setup written for the server's spelling (as it once had to be) is told the user's.
+        auto decoded = decodeFolderName(name);
+        std::string hint = decoded && *decoded != name
+                               ? " (the setup names folders as you see them: " + *decoded + ")"
+                               : "";
+        fault("folder " + folder + " cannot be opened" + serverAnswer(imap_) + "; skipped" + hint);
         return false;
     }
     uint32_t validity = imap_->imap_selection_info->sel_uidvalidity;

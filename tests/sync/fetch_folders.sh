@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kelvara-sync fetch of several IMAP folders from a real dovecot: each folder an area of its own,
 # named as the user sees it (a nested folder, one with an umlaut, one with a comma), the answers
-# to orders in an area of their own, and a second fetch that brings only the new messages.
+# to orders in an area of their own, a second fetch that brings only the new messages, and a
+# folder named in the setup as the server spells it.
 set -u
 sync=$1
 prepare=$2
@@ -80,4 +81,11 @@ for folder in Entwürfe "Doe, Jo"; do
     [ "$(doveadm search -u "$IMAP_USER" mailbox "$folder" SEEN | wc -l)" = 1 ] ||
         fail "$folder: not just the fetched message marked seen"
 done
+
+# A setup that names a folder as the server spells it (as it once had to) is told the user's name.
+sed -i 's/^folders = .*/folders = Entw\&APw-rfe/' "$d/cfg/sync.conf"
+"$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" fetch >"$d/out" 2>&1
+[ $? = 1 ] || fail "a folder that cannot be opened: not exit status 1"
+grep -q "folder Entw&APw-rfe cannot be opened (.*); skipped (the setup names folders as you see them: Entwürfe)$" "$d/out" ||
+    fail "no hint for the server's spelling"
 echo "all kelvara-sync fetch folder checks passed"
