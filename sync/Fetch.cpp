@@ -118,11 +118,11 @@ int runFetch(const FetchOptions& options, Progress& progress) {
         return 2;
     };
     if (interrupted()) return stopped();
-    // What a send owes the user (answers to its orders) goes into the mail area.
+    // What a send owes the user (answers to its orders) comes from no folder of the server: it
+    // goes into an area of its own, named after the program that writes it.
     std::vector<std::string> pending = readPendingMail(stateDir);
     if (!pending.empty()) {
-        size_t area = packet.areaNamed("Email");
-        if (area == SIZE_MAX) area = packet.addArea("Email", 'b');
+        size_t area = packet.addArea(pendingMailArea, 'b');
         for (const std::string& message : pending) {
             if (!packet.addMessage(area, message, error)) {
                 progress.fault(error + ": no packet made, nothing marked as fetched");

@@ -1,6 +1,7 @@
 #include "sync/MailFetch.h"
 
 #include "sync/CertificateCheck.h"
+#include "sync/ImapFolderName.h"
 #include "sync/Interrupt.h"
 #include "sync/StreamGuard.h"
 
@@ -137,11 +138,10 @@ MailFetcher::Outcome MailFetcher::fetch(const Login& login, const MailState& sta
     };
     if (!connect(login)) return failed();
     newState_ = state;
-    size_t area = SIZE_MAX;
     bool someFailed = false;
     for (const std::string& folder : config_.folders) {
         bool broken = false;
-        if (!fetchFolder(folder, state, packet, area, broken)) someFailed = true;
+        if (!fetchFolder(folder, state, packet, broken)) someFailed = true;
         if (broken || interrupted()) return failed();
     }
     return someFailed ? Outcome::partly : Outcome::done;
@@ -171,24 +171,33 @@ bool MailFetcher::connectionBroke(const std::string& what, bool& broken) {
     return false;
 }
 
-bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
-                              PacketBuilder& packet, size_t& area, bool& broken) {
-    if (!usableFolderName(folder)) {
+bool MailFetcher::fetchFolder(const std::string& name, const MailState& state,
+                              PacketBuilder& packet, bool& broken) {
+    if (!usableFolderName(name)) {
         fault("folder name with control characters skipped");
         return false;
     }
+    // The server knows the folder by its modified UTF-7 spelling (the state keeps that too); the
+    // user, the progress lines and the folder's area by the name as written.
+    const std::string server = serverFolderName(name);
+    const std::string folder = shownFolderName(server);
     progress_.step(config_.server, folder, 0, 0);
-    int r = mailimap_examine(imap_, folder.c_str());
+    int r = mailimap_examine(imap_, server.c_str());
     if (r == MAILIMAP_ERROR_STREAM || r == MAILIMAP_ERROR_MEMORY)
         return connectionBroke("EXAMINE " + folder, broken);
     if (r != MAILIMAP_NO_ERROR || !imap_->imap_selection_info) {
-        fault("folder " + folder + " cannot be opened" + serverAnswer(imap_) + "; skipped");
+        // A setup written for the server's spelling (as it once had to be) is told the user's.
+        auto decoded = decodeFolderName(name);
+        std::string hint = decoded && *decoded != name
+                               ? " (the setup names folders as you see them: " + *decoded + ")"
+                               : "";
+        fault("folder " + folder + " cannot be opened" + serverAnswer(imap_) + "; skipped" + hint);
         return false;
     }
     uint32_t validity = imap_->imap_selection_info->sel_uidvalidity;
     uint32_t last = 0;
     bool firstTime = true;
-    auto known = state.find(folder);
+    auto known = state.find(server);
     if (known != state.end() && known->second.uidValidity == validity) {
         last = known->second.lastUid;
         firstTime = false;
@@ -229,6 +238,7 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
     }
     if (uids.size() > config_.maxPerFetch) uids.resize(config_.maxPerFetch);
 
+    size_t area = SIZE_MAX; // made with the folder's first message
     uint64_t got = 0, gone = 0, tooLarge = 0;
     bool refused = false;
     for (size_t i = 0; i < uids.size(); ++i) {
@@ -272,18 +282,18 @@ bool MailFetcher::fetchFolder(const std::string& folder, const MailState& state,
             ++gone;
             continue;
         }
-        if (area == SIZE_MAX) area = packet.addArea("Email", 'b');
+        if (area == SIZE_MAX) area = packet.addArea(folder, 'b');
         std::string error;
         if (!packet.addMessage(area, message, error)) {
             fault(error + "; nothing of this server is kept");
             broken = true;
             return false;
         }
-        fetched_[folder].push_back(uids[i]);
+        fetched_[server].push_back(uids[i]);
         ++taken_;
         ++got;
     }
-    newState_[folder] = FolderState{validity, newLast};
+    newState_[server] = FolderState{validity, newLast};
     std::string counted = std::to_string(got) + " new message(s)";
     if (gone) counted += ", " + std::to_string(gone) + " gone from the server";
     if (tooLarge) counted += ", " + std::to_string(tooLarge) + " too large";
@@ -309,8 +319,8 @@ bool MailFetcher::markSeen() {
             mailimap_set_free(set);
         }
         if (r != MAILIMAP_NO_ERROR) {
-            fault("the fetched messages of " + folder + " could not be marked seen" +
-                  serverAnswer(imap_));
+            fault("the fetched messages of " + shownFolderName(folder) +
+                  " could not be marked seen" + serverAnswer(imap_));
             ok = false;
         }
     }

@@ -31,8 +31,9 @@ class MailFetcher {
         partly, // some folders failed (reported); the others were read
         failed, // nothing was read (reported); the packet holds nothing of this server
     };
-    // Connects, logs in and appends new messages to the packet's "Email" area. 'state' is what
-    // was fetched before; the new state is kept for commit().
+    // Connects, logs in and appends the new messages of each folder to an area of the packet
+    // named after the folder. 'state' is what was fetched before; the new state is kept for
+    // commit().
     Outcome fetch(const Login& login, const MailState& state, PacketBuilder& packet);
     // Messages taken.
     uint64_t taken() const { return taken_; }
@@ -46,8 +47,8 @@ class MailFetcher {
     mailimap* connection() const { return imap_; }
 
   private:
-    bool fetchFolder(const std::string& folder, const MailState& state, PacketBuilder& packet,
-                     size_t& area, bool& broken);
+    bool fetchFolder(const std::string& name, const MailState& state, PacketBuilder& packet,
+                     bool& broken);
     void fault(const std::string& text);
     // One UID FETCH of the UIDs of 'set' (which it frees): their UIDs, and their whole text
     // (BODY.PEEK[], leaving \Seen alone) when asked.

@@ -1,5 +1,6 @@
 #include "sync/SentCopies.h"
 
+#include "sync/ImapFolderName.h"
 #include "sync/Interrupt.h"
 #include "sync/MailFetch.h"
 #include "sync/OutgoingMessage.h"
@@ -58,67 +59,14 @@ std::string answerOf(mailimap* imap) {
 } // namespace
 
 std::optional<std::string> imapFolderName(std::string_view utf8) {
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
-    std::string out;
-    std::string wide; // UTF-16 (big-endian) of the characters outside printable ASCII
-    auto flush = [&] {
-        if (wide.empty()) return;
-        out += '&';
-        size_t i = 0;
-        for (; i + 3 <= wide.size(); i += 3) {
-            auto b = [&](size_t k) { return static_cast<unsigned char>(wide[i + k]); };
-            uint32_t v = (b(0) << 16) | (b(1) << 8) | b(2);
-            for (int shift = 18; shift >= 0; shift -= 6)
-                out += alphabet[(v >> shift) & 63];
-        }
-        size_t rest = wide.size() - i;
-        if (rest) {
-            uint32_t v = static_cast<unsigned char>(wide[i]) << 16;
-            if (rest == 2) v |= static_cast<unsigned char>(wide[i + 1]) << 8;
-            out += alphabet[(v >> 18) & 63];
-            out += alphabet[(v >> 12) & 63];
-            if (rest == 2) out += alphabet[(v >> 6) & 63];
-        }
-        out += '-';
-        wide.clear();
-    };
-    auto unit = [&](uint32_t u) {
-        wide += static_cast<char>(u >> 8);
-        wide += static_cast<char>(u & 0xff);
-    };
-    for (size_t i = 0; i < utf8.size();) {
+    // Control characters (C0, DEL, C1) name no folder a user means.
+    for (size_t i = 0; i < utf8.size(); ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7f) return std::nullopt;
-            flush();
-            out += static_cast<char>(c);
-            if (c == '&') out += '-';
-            ++i;
-            continue;
-        }
-        int length = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-        if (length == 0 || i + length > utf8.size()) return std::nullopt;
-        uint32_t cp = c & (0x7f >> length);
-        for (int k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xc0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (next & 0x3f);
-        }
-        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < least[length] || cp > 0x10ffff || (cp >= 0xd800 && cp < 0xe000) ||
-            (cp >= 0x80 && cp < 0xa0))
+        if (c < 0x20 || c == 0x7f) return std::nullopt;
+        if (c == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xa0)
             return std::nullopt;
-        if (cp < 0x10000) {
-            unit(cp);
-        } else {
-            unit(0xd800 + ((cp - 0x10000) >> 10));
-            unit(0xdc00 + ((cp - 0x10000) & 0x3ff));
-        }
-        i += length;
     }
-    flush();
-    return out;
+    return encodeFolderName(utf8);
 }
 
 std::string sentCopiesDirectory(const std::string& stateDir) {

@@ -1,5 +1,6 @@
 #include "sync/SyncConfig.h"
 
+#include "sync/ImapFolderName.h"
 #include "sync/SentCopies.h"
 #include "sys/Blanks.h"
 
@@ -41,17 +42,60 @@ bool parseBool(std::string_view s, bool& out) {
     return false;
 }
 
-std::vector<std::string> splitList(std::string_view s) {
-    std::vector<std::string> out;
+// The folders of a 'folders' line: split at commas, blanks around a name dropped, empty names
+// passed over; a name in double quotes is taken as it stands between them (commas, blanks and
+// '#' included; \" a quote, \\ a backslash). Names are written in UTF-8, as the user sees them.
+bool parseFolders(std::string_view s, std::vector<std::string>& out, std::string& fault) {
+    auto refuse = [&](const std::string& what) {
+        fault = "folders: " + what;
+        return false;
+    };
+    out.clear();
     size_t p = 0;
     while (p <= s.size()) {
-        size_t end = s.find(',', p);
-        if (end == std::string_view::npos) end = s.size();
-        std::string_view item = trimBlanks(s.substr(p, end - p));
-        if (!item.empty()) out.emplace_back(item);
+        while (p < s.size() && (s[p] == ' ' || s[p] == '\t'))
+            ++p;
+        std::string name;
+        size_t end = p;
+        if (p < s.size() && s[p] == '"') {
+            bool closed = false;
+            for (end = p + 1; end < s.size(); ++end) {
+                char c = s[end];
+                if (c == '"') {
+                    closed = true;
+                    ++end;
+                    break;
+                }
+                if (c == '\\' && end + 1 < s.size() && (s[end + 1] == '"' || s[end + 1] == '\\'))
+                    c = s[++end];
+                name += c;
+            }
+            while (end < s.size() && (s[end] == ' ' || s[end] == '\t'))
+                ++end;
+            if (!closed || (end < s.size() && s[end] != ','))
+                return refuse("a quoted name must be followed by a comma or nothing");
+            if (name.empty()) return refuse("an empty quoted name");
+        } else {
+            end = s.find(',', p);
+            if (end == std::string_view::npos) end = s.size();
+            name = trimBlanks(s.substr(p, end - p));
+            if (name.empty()) {
+                p = end + 1;
+                continue;
+            }
+        }
+        if (!encodeFolderName(name)) return refuse("a name is not UTF-8 text");
+        for (const std::string& had : out)
+            if (had == name || (isInbox(had) && isInbox(name)))
+                return refuse(name + " is named twice");
+        out.push_back(name);
         p = end + 1;
     }
-    return out;
+    if (out.empty()) {
+        fault = "folders names no folder";
+        return false;
+    }
+    return true;
 }
 
 // Settings both sections have; false when the key is not one of them.
@@ -183,8 +227,7 @@ std::optional<SyncConfig> parseSyncConfig(std::string_view text, std::string& er
             known = serverSetting(config.mail, key, value, true, fault);
             if (!known && key == "folders") {
                 known = true;
-                config.mail.folders = splitList(rawValue);
-                if (config.mail.folders.empty()) fault = "folders names no folder";
+                parseFolders(rawValue, config.mail.folders, fault);
             } else if (!known && key == "mark-seen") {
                 known = true;
                 if (!parseBool(value, config.mail.markSeen)) fault = "mark-seen must be yes or no";

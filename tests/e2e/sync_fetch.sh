@@ -38,11 +38,11 @@ run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 30"
 wait_for "F4 Read Mail" || fail "no main screen"
 
 read_packet NEWS0001.ZIP
-wait_for "    1 Email" || fail "the mail area is not listed with its message"
+wait_for "    1 INBOX" || fail "the mail area is not listed with its message"
 wait_for "    3 kelvara.test.plain" || fail "the plain group is not listed with 3 articles"
 wait_for "    1 kelvara.test.mime" || fail "the MIME group is not listed"
 keys Enter
-wait_for "Lunch on Friday" || fail "the mail is not in the Email area"
+wait_for "Lunch on Friday" || fail "the mail is not in the INBOX area"
 keys Escape
 settle
 keys Down Down Enter
@@ -61,7 +61,7 @@ sync_fetch 0
 [ "$(unzip -Z1 "$work/download/NEWS0002.ZIP" | sort | tr '\n' ' ')" = "0000001.MSG 0000002.MSG AREAS " ] ||
     fail "the second packet holds more than the new mail and article"
 read_packet NEWS0002.ZIP
-wait_for "    1 Email" || fail "the second packet's mail area"
+wait_for "    1 INBOX" || fail "the second packet's mail area"
 wait_for "    1 kelvara.test.plain" || fail "the second packet holds not just the new article"
 screen | grep -q "kelvara.test.mime" && fail "an area without news in the second packet"
 keys Down Enter
@@ -92,7 +92,7 @@ for _ in $(seq 100); do kill -0 "$inn_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$inn_pid" 2>/dev/null && fail "INN did not stop"
 printf 'From: Cy <cy@example.org>\nSubject: Third mail\n\nWith the news server down.\n' | add_mail
 sync_fetch 1
-[ "$(unzip -p "$work/download/NEWS0003.ZIP" AREAS | cut -f2)" = Email ] ||
+[ "$(unzip -p "$work/download/NEWS0003.ZIP" AREAS | cut -f2)" = INBOX ] ||
     fail "the mail of a fetch with the news server down is not in a packet of its own: $(cat "$work/out")"
 cmp -s "$work/cfg/newsrc" "$work/newsrc.before" || fail "the newsrc changed with the server down"
 

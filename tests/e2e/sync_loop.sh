@@ -63,12 +63,12 @@ wait_for "F4 Read Mail" || fail "no main screen"
 set_editor "$work/editor.sh"
 
 read_packet NEWS0001.ZIP
-wait_for "    1 Email" || fail "the mail area is not listed"
+wait_for "    1 INBOX" || fail "the mail area is not listed"
 wait_for "    1 kelvara.test.loop" || fail "the group is not listed"
 
 # A mail reply, quoted.
 keys Enter
-wait_for "Lunch on Friday" || fail "the mail is not in the Email area"
+wait_for "Lunch on Friday" || fail "the mail is not in the INBOX area"
 keys Enter
 wait_for "See you there." || fail "the mail's text is not shown"
 keys r

@@ -66,6 +66,11 @@ default_internal_user = nobody
 default_internal_group = nogroup
 default_login_user = nobody
 mail_location = maildir:$dv/mail/%u
+# Folders nest with '/', as at most providers (a maildir's own default is '.').
+namespace inbox {
+  inbox = yes
+  separator = /
+}
 first_valid_uid = 1
 passdb {
   driver = passwd-file

@@ -102,6 +102,8 @@ TEST(SyncConfigExamplesTest, EveryExampleOfTheReadmeLoadsAsPrinted) {
         EXPECT_EQ(config->mail.security, Security::tls);
         EXPECT_EQ(config->smtp.security, Security::starttls);
         EXPECT_EQ(config->mail.maxPerFetch, 1000u);
+        EXPECT_EQ(config->mail.folders, (std::vector<std::string>{"INBOX", "Lists/kelvara",
+                                                                  "Entw\xc3\xbcrfe", "Doe, Jo"}));
     }
     EXPECT_TRUE(full) << "no block starting with '# kelvara-sync setup'";
 }

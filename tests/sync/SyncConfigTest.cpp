@@ -85,9 +85,11 @@ TEST(SyncConfigTest, TheManualsExampleLoads) {
             inBlock = false;
             found = example.find("[mail]") != std::string::npos;
         } else if (inBlock) {
-            // roff writes a minus as "\-".
+            // roff writes a minus as "\-", and u with umlaut as "\(:u".
             for (size_t at; (at = line.find("\\-")) != std::string::npos;)
                 line.erase(at, 1);
+            for (size_t at; (at = line.find("\\(:u")) != std::string::npos;)
+                line.replace(at, 4, "\xc3\xbc");
             example += line + "\n";
         }
     }
@@ -96,7 +98,8 @@ TEST(SyncConfigTest, TheManualsExampleLoads) {
     auto c = parseSyncConfig(example, error);
     ASSERT_TRUE(c) << error << "\n" << example;
     EXPECT_EQ(c->mail.server, "imap.example.org");
-    EXPECT_EQ(c->mail.folders, (std::vector<std::string>{"INBOX", "Lists/kelvara"}));
+    EXPECT_EQ(c->mail.folders,
+              (std::vector<std::string>{"INBOX", "Lists/kelvara", "Entw\xc3\xbcrfe", "Doe, Jo"}));
     EXPECT_EQ(c->news.passwordCommand, "pass show news");
     EXPECT_EQ(c->smtp.server, "smtp.example.org");
     EXPECT_EQ(c->send.from, "Me Myself <me@example.org>");

@@ -25,7 +25,7 @@ fetch() {
 subjects() { # packet name
     local packet=$d/download/$1.ZIP prefix
     [ -f "$packet" ] || { echo "no $1.ZIP"; return; }
-    prefix=$(unzip -p "$packet" AREAS | awk -F'\t' '$2 == "Email" { print $1 }')
+    prefix=$(unzip -p "$packet" AREAS | awk -F'\t' '$2 == "Renumbered" { print $1 }')
     unzip -p "$packet" "$prefix.MSG" | grep -a '^Subject: ' | sed 's/^Subject: //'
 }
 add() { printf 'From: a@example.org\nSubject: %s\n\nText.\n' "$1" | add_mail /dev/stdin Renumbered; }

@@ -89,14 +89,15 @@ fetch 0
 p1=$d/download/NEWS0001.ZIP
 [ -f "$p1" ] || fail "no NEWS0001.ZIP"
 [ "$(ls -A "$d/download")" = NEWS0001.ZIP ] || fail "more than the packet in the download directory"
-grep -q "NEWS0001.ZIP: 2 area(s), 6 message(s)" "$d/out" || fail "no summary line"
+grep -q "NEWS0001.ZIP: 3 area(s), 6 message(s)" "$d/out" || fail "no summary line"
 [ "$(split_area "$p1" test.plain "$d/p1news")" = 3 ] || fail "not the newest 3 articles"
 for i in 1 2 3; do
     server_article test.plain $((i + 2)) >"$d/want"
     cmp -s "$d/want" "$d/p1news/$i" || fail "article $((i + 2)) differs from the server's"
 done
-[ "$(split_area "$p1" Email "$d/p1mail")" = 3 ] || fail "not 3 mails"
-grep -q 'Subject: list mail' "$d/p1mail/3" || fail "the Lists folder's mail is not last"
+[ "$(split_area "$p1" INBOX "$d/p1mail")" = 2 ] || fail "not 2 mails in the INBOX area"
+[ "$(split_area "$p1" Lists "$d/p1list")" = 1 ] || fail "not 1 mail in the Lists area"
+grep -q 'Subject: list mail' "$d/p1list/1" || fail "the Lists folder's mail is not in its area"
 grep -q $'Gr\xc3\xbc\xc3\x9fe' "$d/p1mail/2" || fail "8-bit mail changed"
 grep -q $'\r' "$d/p1mail/1" && fail "CR LF line ends in the packet"
 [ "$(cat "$d/cfg/newsrc")" = "test.plain: 1-5" ] || fail "newsrc: $(cat "$d/cfg/newsrc")"
@@ -128,7 +129,7 @@ grep -q "group ../../evil does not exist" "$d/out" || fail "the odd group is not
 p2=$d/download/NEWS0002.ZIP
 [ "$(split_area "$p2" test.plain "$d/p2news")" = 1 ] || fail "not the long article"
 server_article test.plain 6 | cmp -s - "$d/p2news/1" || fail "the article with a 1 MB line changed"
-[ "$(split_area "$p2" Email "$d/p2mail")" = 2 ] || fail "not the odd mails"
+[ "$(split_area "$p2" INBOX "$d/p2mail")" = 2 ] || fail "not the odd mails"
 cmp -s "$d/noempty" "$d/p2mail/1" || fail "the mail without an empty line changed"
 cmp -s "$d/big" "$d/p2mail/2" || fail "the 50 MB mail changed"
 [ "$(ls -A "$d/download")" = "$(printf 'NEWS0001.ZIP\nNEWS0002.ZIP')" ] || fail "stray files"
@@ -185,7 +186,7 @@ fetch 1
 grep -q "the connection broke off in article [0-9]* of test.plain" "$d/out" || fail "the break is not reported"
 cmp -s "$d/cfg/newsrc" "$d/newsrc.before" || fail "the newsrc changed after a break"
 p4=$d/download/NEWS0004.ZIP
-[ "$(unzip -p "$p4" AREAS | cut -f2)" = Email ] || fail "the mail is not in a packet of its own"
+[ "$(unzip -p "$p4" AREAS | cut -f2)" = INBOX ] || fail "the mail is not in a packet of its own"
 kill "$proxy_pid"
 wait "$proxy_pid" 2>/dev/null
 proxy_pid=

@@ -110,11 +110,11 @@ smtp_message 1 | grep -q '^From: Kay User <kuser@example.org>' || fail "the mail
 grep -q MIME-Version "$SMTP_STORE/1.eml" && fail "MIME lines on an ASCII mail"
 [ "$(cat "$d/cfg/newsrc")" = "$(printf 'test.post: 1-2\nold.group!\nnew.group:')" ] ||
     fail "newsrc: $(cat "$d/cfg/newsrc")"
-# The answers wait for the next fetch, which puts them into the Email area.
+# The answers wait for the next fetch, which puts them into an area of their own.
 "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" fetch >"$d/out" 2>&1
 [ -f "$d/cfg/pending.mail" ] && fail "the answers are still pending after a fetch"
 packet=$(ls "$d"/download/*.ZIP | head -1)
-email=$(unzip -p "$packet" AREAS | awk -F'\t' '$2 == "Email" { print $1 }')
+email=$(unzip -p "$packet" AREAS | awk -F'\t' '$2 == "kelvara-sync" { print $1 }')
 unzip -p "$packet" "$email.MSG" >"$d/answers"
 for want in 'Subject: Your orders' 'new.group' 'SUBSCRIBE group' 'SHELL rm -rf ~: refused'; do
     grep -qF "$want" "$d/answers" || fail "the answer lacks '$want'"
