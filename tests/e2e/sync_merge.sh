@@ -93,19 +93,23 @@ cmp -s "$dl/NEWS0001.ZIP" "$work/before.zip" || fail "the packet New Packet was 
 grep -qx 'kelvara.merge.one: 1-4' "$work/cfg/newsrc" || fail "newsrc: $(cat "$work/cfg/newsrc")"
 
 # --- Kelvara takes the waiting packet and keeps its file: the next fetch starts a new one ---
+# The waiting packet is still NEWS0001.ZIP: the fetch that found the lock held recorded nothing.
 run_in_tmux "cd '$work' && ./kelvara; echo exit=\$?; sleep 30"
 wait_for "F4 Read Mail" || fail "no main screen"
-choose_packet NEWS0002.ZIP
-wait_for "Mail successfully unpacked. Delete" || fail "NEWS0002.ZIP was not indexed"
+choose_packet NEWS0001.ZIP
+wait_for "Mail successfully unpacked. Delete" || fail "NEWS0001.ZIP was not indexed"
 keys n
 wait_for "Read mail now?" || fail "no Read mail now? question"
 keys n
 settle
-cp "$dl/NEWS0002.ZIP" "$work/before.zip"
+cp "$dl/NEWS0001.ZIP" "$work/before.zip"
+cp "$dl/NEWS0002.ZIP" "$work/before2.zip"
 article one 5
 sync_fetch 0
-cmp -s "$dl/NEWS0002.ZIP" "$work/before.zip" || fail "a packet New Packet took was added to"
-[ "$(packets)" = "NEWS0001.ZIP NEWS0002.ZIP NEWS0003.ZIP" ] || fail "after New Packet: $(packets)"
+cmp -s "$dl/NEWS0001.ZIP" "$work/before.zip" || fail "a packet New Packet took was added to"
+cmp -s "$dl/NEWS0002.ZIP" "$work/before2.zip" || fail "a packet no fetch recorded was added to"
+[ "$(packets)" = "NEWS0001.ZIP NEWS0002.ZIP NEWS0003.ZIP" ] ||
+    fail "after New Packet: $(packets): $(cat "$work/out")"
 [ "$(subjects NEWS0003.ZIP kelvara.merge.one)" = "One 5" ] || fail "NEWS0003.ZIP"
 
 # --- a fetch while the New Packet dialog is open: a packet of its own ---
@@ -125,7 +129,8 @@ wait_gone "═ New Packet ═" || fail "the dialog did not close"
 settle
 hold_lock
 keys F3
-wait_for "kelvara-sync is adding to the packet in" || fail "New Packet did not wait for the fetch"
+wait_for "Try again in a moment" || fail "New Packet did not wait for the fetch"
+screen | grep -qF "kelvara-sync is adding to the" || fail "the busy fetch is not named"
 release_lock
 keys Enter
 settle
