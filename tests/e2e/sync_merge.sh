@@ -85,9 +85,9 @@ hold_lock
 article one 4
 sync_fetch 0
 release_lock
+cmp -s "$dl/NEWS0001.ZIP" "$work/before.zip" || fail "the packet New Packet was taking changed"
 grep -q "Kelvara is taking a packet from $dl: the new messages go into a packet of their own" "$work/out" ||
     fail "the busy download directory is not told: $(cat "$work/out")"
-cmp -s "$dl/NEWS0001.ZIP" "$work/before.zip" || fail "the packet New Packet was taking changed"
 [ "$(packets)" = "NEWS0001.ZIP NEWS0002.ZIP" ] || fail "with the lock held: $(packets)"
 [ "$(subjects NEWS0002.ZIP kelvara.merge.one)" = "One 4" ] || fail "NEWS0002.ZIP"
 grep -qx 'kelvara.merge.one: 1-4' "$work/cfg/newsrc" || fail "newsrc: $(cat "$work/cfg/newsrc")"
