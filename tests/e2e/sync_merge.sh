@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # kelvara-sync fetch adding to the packet that waits unread, with Kelvara's New Packet taking
-# packets at the same time: two fetches give one packet holding both; a packet New Packet took
-# is never added to; a fetch while New Packet holds the download directory (its dialog open)
-# leaves every packet as it was and makes one of its own; New Packet does not take the download
-# directory while a fetch holds it. The lock is held by the test or by the real program, so every
-# race is decided the same way each run.
+# packets at the same time: two fetches give one packet holding both; a fetch whose adding fails
+# changes neither the packet nor the state; a packet New Packet took is never added to; a fetch
+# while New Packet holds the download directory (its dialog open) leaves every packet as it was
+# and makes one of its own; New Packet does not take the download directory while a fetch holds
+# it. The lock is held by the test or by the real program, so every race is decided the same way
+# each run.
 set -u
 . "$(dirname "$0")/lib.sh"
 prog=$1
@@ -79,6 +80,19 @@ grep -q "NEWS0001.ZIP: 3 area(s), 3 message(s), [0-9]* bytes, added to $dl/NEWS0
 grep -qx 'kelvara.merge.one: 1-3' "$work/cfg/newsrc" || fail "newsrc: $(cat "$work/cfg/newsrc")"
 ls -A "$dl" | grep -q '^\.kelvara-sync' && fail "a private directory was left behind"
 
+# --- zip fails while adding: the waiting packet and the state stay as they were ---
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "zip I/O error: No space left on device"\nexit 14\n' >"$work/bin/zip"
+chmod +x "$work/bin/zip"
+cp "$dl/NEWS0001.ZIP" "$work/before.zip"
+cp "$work/cfg/newsrc" "$work/newsrc.before"
+article two 2
+PATH="$work/bin:$PATH" sync_fetch 2
+cmp -s "$dl/NEWS0001.ZIP" "$work/before.zip" || fail "a failed adding changed the waiting packet"
+cmp -s "$work/cfg/newsrc" "$work/newsrc.before" || fail "the newsrc moved on without the packet"
+[ "$(packets)" = NEWS0001.ZIP ] || fail "after a failed adding: $(packets)"
+grep -q "no packet made, nothing marked as fetched" "$work/out" || fail "the failure is not told"
+
 # --- New Packet holds the download directory: the waiting packet stays as it is ---
 cp "$dl/NEWS0001.ZIP" "$work/before.zip"
 hold_lock
@@ -90,6 +104,7 @@ grep -q "Kelvara is taking a packet from $dl: the new messages go into a packet 
     fail "the busy download directory is not told: $(cat "$work/out")"
 [ "$(packets)" = "NEWS0001.ZIP NEWS0002.ZIP" ] || fail "with the lock held: $(packets)"
 [ "$(subjects NEWS0002.ZIP kelvara.merge.one)" = "One 4" ] || fail "NEWS0002.ZIP"
+[ "$(subjects NEWS0002.ZIP kelvara.merge.two)" = "Two 2" ] || fail "NEWS0002.ZIP: not what the failed fetch left"
 grep -qx 'kelvara.merge.one: 1-4' "$work/cfg/newsrc" || fail "newsrc: $(cat "$work/cfg/newsrc")"
 
 # --- Kelvara takes the waiting packet and keeps its file: the next fetch starts a new one ---
