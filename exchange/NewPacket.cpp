@@ -13,9 +13,11 @@
 #include "store/PacketState.h"
 #include "store/SetupRecord.h"
 #include "sys/CaseFile.h"
+#include "sys/DirectoryLock.h"
 #include "sys/FileInDir.h"
 #include "sys/SavedDirectory.h"
 #include "sys/VisibleText.h"
+#include "sys/WaitingPacket.h"
 #include "sys/ZipDirectory.h"
 #include "ui/DeskTop.h"
 #include "ui/Dialog.h"
@@ -324,6 +326,16 @@ int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*l
                    downloadSetting.c_str(), systemErrorText(errno).c_str());
         return 1;
     }
+    // No fetch adds to a packet while it is chosen, unpacked and decided about. A download
+    // directory no lock can be made in takes no packet from a fetch either.
+    DirectoryLock downloadLock;
+    if (downloadLock.acquireWaiting(dirs.download, downloadLockName, downloadLockWaitMs) ==
+        DirectoryLockResult::busy) {
+        messageBox(mfError | mfOKButton,
+                   "kelvara-sync is adding to the packet in %s\nTry again in a moment",
+                   downloadSetting.c_str());
+        return 1;
+    }
     auto* dialog = static_cast<TFileDialog*>(
         app.validView(new TFileDialog("*.zip", "New Packet", "~N~ame", fdOpenButton, 0)));
     if (!dialog) return 1;
@@ -335,6 +347,14 @@ int newPacket(TApplication& app, int16_t& areaIndex, int16_t& msgIndex, void (*l
         // Back where the program stands before anything else runs: what reads the setup's
         // directories (the kill lists, for one) takes relative ones from here.
         saved.restore();
+        // Taken from now on: the next fetch starts a packet of its own, whatever is answered.
+        if (!forgetWaitingPacket(dirs.download, packet)) {
+            messageBox(mfError | mfOKButton, "Couldn't remove %s\n%s",
+                       fileInDir(waitingPacketRecordName, dirs.download).c_str(),
+                       systemErrorText(errno).c_str());
+            destroy(dialog);
+            return 1;
+        }
         result = unpackAndIndex(app, packet, dirs, areaIndex, msgIndex, loadKillLists);
     }
     destroy(dialog);

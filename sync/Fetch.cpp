@@ -12,6 +12,9 @@
 #include "sync/SyncConfig.h"
 #include "sync/SyncState.h"
 #include "sys/AtomicFile.h"
+#include "sys/DirectoryLock.h"
+#include "sys/FileInDir.h"
+#include "sys/WaitingPacket.h"
 
 #include <cerrno>
 #include <cstring>
@@ -131,15 +134,37 @@ int runFetch(const FetchOptions& options, Progress& progress) {
         }
     }
     if (packet.messages() > 0) {
+        const size_t areas = packet.filledAreas();
+        const uint64_t messages = packet.messages(), bytes = packet.bytes();
+        // The packet still waiting unread takes the new messages in, while New Packet cannot
+        // take it: the lock is held from reading the record to recording the packet made.
+        DirectoryLock downloadLock;
+        auto lock = downloadLock.acquire(*downloadDir, downloadLockName);
+        std::string waiting;
+        if (lock == DirectoryLockResult::held) {
+            waiting = waitingPacket(*downloadDir);
+        } else if (lock == DirectoryLockResult::busy) {
+            progress.note("Kelvara is taking a packet from " + *downloadDir +
+                          ": the new messages go into a packet of their own");
+        }
+        if (!waiting.empty() && !packet.addWaiting(fileInDir(waiting, *downloadDir), error)) {
+            if (interrupted()) return stopped();
+            progress.note("cannot add to " + waiting + " (" + error +
+                          "): the new messages go into a packet of their own");
+            waiting.clear();
+        }
         std::string name;
-        if (!packet.finish(name, error)) {
+        if (!packet.finish(name, error, waiting)) {
             if (interrupted()) return stopped();
             progress.fault(error + ": no packet made, nothing marked as fetched");
             return 2;
         }
-        progress.note(baseName(name) + ": " + std::to_string(packet.filledAreas()) + " area(s), " +
-                      std::to_string(packet.messages()) + " message(s), " +
-                      std::to_string(packet.bytes()) + " bytes, in " + name);
+        // Without the record the next fetch only starts a packet of its own.
+        if (lock == DirectoryLockResult::held) recordWaitingPacket(*downloadDir, baseName(name));
+        downloadLock.release();
+        progress.note(baseName(name) + ": " + std::to_string(areas) + " area(s), " +
+                      std::to_string(messages) + " message(s), " + std::to_string(bytes) +
+                      " bytes, " + (waiting.empty() ? "in " : "added to ") + name);
     } else if (serversDone > 0) {
         progress.note("nothing new: no packet made");
     }

@@ -92,6 +92,43 @@ void removeLeftovers(const std::string& downloadDir) {
     }
 }
 
+// The number of messages in a message file of kind 'u' or 'b' as this program frames them; -1
+// when the framing does not run to the file's end.
+long long framedMessages(const std::string& path, char kind) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    in.seekg(0, std::ios::end);
+    const uint64_t size = static_cast<uint64_t>(in.tellg());
+    in.seekg(0);
+    uint64_t pos = 0;
+    long long n = 0;
+    while (pos < size) {
+        uint64_t length = 0;
+        if (kind == 'u') {
+            std::string line;
+            if (!std::getline(in, line) || in.eof()) return -1;
+            pos += line.size() + 1;
+            if (line.compare(0, 9, "#! rnews ") != 0 || line.size() == 9 || line.size() > 30)
+                return -1;
+            for (char c : line.substr(9)) {
+                if (c < '0' || c > '9') return -1;
+                length = length * 10 + static_cast<uint64_t>(c - '0');
+            }
+        } else {
+            unsigned char b[4];
+            in.read(reinterpret_cast<char*>(b), 4);
+            if (in.gcount() != 4) return -1;
+            pos += 4;
+            length = uint64_t(b[0]) << 24 | uint64_t(b[1]) << 16 | uint64_t(b[2]) << 8 | b[3];
+        }
+        if (length > size - pos) return -1;
+        pos += length;
+        in.seekg(static_cast<std::streamoff>(pos));
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 std::vector<std::string> packetAreaNames(const std::vector<std::string>& names) {
@@ -181,15 +218,110 @@ size_t PacketBuilder::areaNamed(const std::string& name) const {
     return SIZE_MAX;
 }
 
+std::string PacketBuilder::newFileName() {
+    char name[32];
+    std::snprintf(name, sizeof name, "%07zu.MSG", nextFile_++);
+    return name;
+}
+
+bool PacketBuilder::extract(const std::string& zip, const std::string& member,
+                            const std::string& path, std::string& error) {
+    int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string logPath = join(dir_, "zip.out");
+    int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ChildRequest request{{"unzip", "-p", zip, member}, dir_, nullptr, none, out, log};
+    int status = runChild(request);
+    int runError = errno;
+    bool closed = ::close(out) == 0;
+    if (log >= 0) close(log);
+    if (none >= 0) close(none);
+    if (status == 128 + SIGINT || status == 128 + SIGTERM) stopFetching();
+    if (interrupted()) {
+        error = "interrupted";
+        return false;
+    }
+    if (status != 0 || !closed) {
+        error = status < 0 ? "cannot run unzip: " + systemErrorText(runError)
+                : status != 0
+                    ? "unzip failed (exit " + std::to_string(status) + ")" + lastLine(logPath)
+                    : "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool PacketBuilder::addWaiting(const std::string& waitingZip, std::string& error) {
+    closeFile();
+    std::vector<std::string> made; // files of this call, removed again when it fails
+    auto fail = [&](const std::string& why) {
+        for (const std::string& name : made)
+            unlink(join(dir_, name).c_str());
+        error = why;
+        return false;
+    };
+    made.push_back("waiting.AREAS");
+    if (!extract(waitingZip, "AREAS", join(dir_, "waiting.AREAS"), error)) return fail(error);
+    std::ifstream areasIn(join(dir_, "waiting.AREAS"), std::ios::binary);
+    std::vector<Area> merged;
+    std::vector<bool> taken(areas_.size(), false);
+    std::string line;
+    while (std::getline(areasIn, line)) {
+        // Only what this program writes: "prefix<TAB>name<TAB>un" or "bn".
+        size_t tab1 = line.find('\t');
+        size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (tab2 == std::string::npos || tab1 == 0 ||
+            line.find_first_not_of("0123456789") != tab1 ||
+            (line.substr(tab2 + 1) != "un" && line.substr(tab2 + 1) != "bn"))
+            return fail("its AREAS is not one this program writes");
+        Area a{line.substr(tab1 + 1, tab2 - tab1 - 1), line[tab2 + 1], newFileName(), 0, 0};
+        made.push_back(a.file);
+        std::string path = join(dir_, a.file);
+        if (!extract(waitingZip, line.substr(0, tab1) + ".MSG", path, error)) return fail(error);
+        long long n = framedMessages(path, a.kind);
+        if (n <= 0) return fail("its area " + serverText(a.name) + " is not whole");
+        a.messages = static_cast<uint64_t>(n);
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0) a.bytes = static_cast<uint64_t>(st.st_size);
+        // The own area that goes on where the waiting one ends: same name as AREAS shows it.
+        for (size_t i = 0; i < areas_.size(); ++i) {
+            const Area& own = areas_[i];
+            if (taken[i] || own.messages == 0 || own.kind != a.kind ||
+                packetAreaNames({own.name})[0] != a.name)
+                continue;
+            std::ifstream from(join(dir_, own.file), std::ios::binary);
+            std::ofstream to(path, std::ios::binary | std::ios::app);
+            to << from.rdbuf();
+            to.close();
+            if (!from || !to) return fail("cannot write " + path + ": " + std::strerror(errno));
+            a.messages += own.messages;
+            a.bytes += own.bytes;
+            taken[i] = true;
+            break;
+        }
+        merged.push_back(a);
+    }
+    if (areasIn.bad() || merged.empty()) return fail("its AREAS cannot be read");
+    unlink(join(dir_, "waiting.AREAS").c_str());
+    for (size_t i = 0; i < areas_.size(); ++i) {
+        if (!taken[i])
+            merged.push_back(areas_[i]);
+        else
+            unlink(join(dir_, areas_[i].file).c_str());
+    }
+    areas_ = std::move(merged);
+    return true;
+}
+
 bool PacketBuilder::openFile(size_t area, std::string& error) {
     if (fileArea_ == area && file_) return true;
     closeFile();
     Area& a = areas_[area];
-    if (a.file.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%07zu.MSG", nextFile_++);
-        a.file = name;
-    }
+    if (a.file.empty()) a.file = newFileName();
     std::string path = join(dir_, a.file);
     file_ = std::fopen(path.c_str(), "ab");
     if (!file_) {
@@ -282,7 +414,8 @@ bool PacketBuilder::writeAreas(std::string& error) {
     return true;
 }
 
-bool PacketBuilder::finish(std::string& packetName, std::string& error) {
+bool PacketBuilder::finish(std::string& packetName, std::string& error,
+                           const std::string& replacing) {
     if (!writeAreas(error)) return false;
     std::vector<std::string> argv{"zip", "-q", "-X", "packet.zip", "AREAS"};
     for (const Area& a : areas_)
@@ -318,6 +451,17 @@ bool PacketBuilder::finish(std::string& packetName, std::string& error) {
     }
     close(fd);
 
+    if (!replacing.empty()) {
+        // One rename: whoever opens that name finds the waiting packet or the whole new one.
+        std::string path = join(downloadDir_, replacing);
+        if (rename(zipPath.c_str(), path.c_str()) != 0) {
+            error = "cannot move the packet to " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        syncDirectory(downloadDir_);
+        packetName = path;
+        return true;
+    }
     // Names already there, in any letter case, are never taken.
     std::set<std::string> taken;
     if (DIR* d = opendir(downloadDir_.empty() ? "." : downloadDir_.c_str())) {
@@ -358,6 +502,7 @@ void PacketBuilder::removeFiles() {
     for (const Area& a : areas_)
         if (!a.file.empty()) unlink(join(dir_, a.file).c_str());
     unlink(join(dir_, "AREAS").c_str());
+    unlink(join(dir_, "waiting.AREAS").c_str());
     unlink(join(dir_, "packet.zip").c_str());
     // zip's own temporary file, when it was stopped half way
     if (DIR* d = opendir(dir_.c_str())) {

@@ -44,9 +44,16 @@ class PacketBuilder {
     // The private directory (empty before open()).
     const std::string& directory() const { return dir_; }
 
-    // Writes AREAS, zips, and renames the archive into the download directory. 'packetName' gets
+    // Takes in the areas of 'waitingZip', a packet this program made, ahead of its own: an own
+    // area of the same name and kind becomes one with the waiting area's messages first, the
+    // others follow as areas of their own. False with 'error' set, the builder's areas as they
+    // were (a waiting packet that is not whole is never added to).
+    bool addWaiting(const std::string& waitingZip, std::string& error);
+
+    // Writes AREAS, zips, and renames the archive into the download directory: over 'replacing'
+    // when given (the waiting packet taken in), else under the next free name. 'packetName' gets
     // the name it took. Empty areas are left out.
-    bool finish(std::string& packetName, std::string& error);
+    bool finish(std::string& packetName, std::string& error, const std::string& replacing = "");
 
   private:
     struct Area {
@@ -57,6 +64,10 @@ class PacketBuilder {
         uint64_t bytes = 0;
     };
     bool openFile(size_t area, std::string& error);
+    std::string newFileName();
+    // Runs unzip -p for one member of 'zip' into 'path'. False with 'error' set.
+    bool extract(const std::string& zip, const std::string& member, const std::string& path,
+                 std::string& error);
     void closeFile();
     void removeFiles();
 

@@ -17,6 +17,8 @@ sed -i '/^\[news\]/,/^$/d' "$d/cfg/sync.conf"
 doveadm() { command doveadm -c "$SERVERS_DIR/dovecot/dovecot.conf" "$@"; }
 
 fetch() {
+    # The packet before is taken, as New Packet takes it: each fetch here makes one of its own.
+    rm -f "$d/download/.kelvara-waiting-packet"
     "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" fetch >"$d/out" 2>&1
     local got=$?
     [ "$got" = 0 ] || fail "exit status $got"

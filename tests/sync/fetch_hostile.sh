@@ -76,6 +76,9 @@ fetch() { # expected exit status; the output in $d/out and $d/err
     LC_ALL=C grep -q $'[\x01-\x08\x0b-\x1f\x7f]' "$d/out" "$d/err" && fail "control bytes reach the terminal"
     return 0
 }
+# What is in the download directory besides the lock and the record of the waiting packet, which
+# stay there between fetches.
+own_files() { ls -A "$d/download" | grep -vx '\.kelvara-download\.lock\|\.kelvara-waiting-packet'; }
 # The messages of the packet's first area.
 area_text() { unzip -p "$d/download/NEWS0001.ZIP" "$(unzip -p "$d/download/NEWS0001.ZIP" AREAS | head -1 | cut -f1).MSG"; }
 
@@ -167,7 +170,7 @@ wait "$guard_pid" 2>/dev/null
 [ "$(cat "$d/err")" = "kelvara-sync: interrupted: no packet made, nothing marked as fetched" ] ||
     fail "not one line for the interrupt"
 grep -q QUIT "$d/port.log" && fail "QUIT was said after the interrupt"
-[ -z "$(ls -A "$d/download")" ] || fail "the interrupted fetch left $(ls -A "$d/download")"
+[ -z "$(own_files)" ] || fail "the interrupted fetch left $(own_files)"
 
 # --- NUL bytes: what the protocol library leaves out is said ---
 start_server nul
@@ -210,7 +213,7 @@ for kind in term int; do
     [ "$(cat "$d/err")" = "kelvara-sync: interrupted: no packet made, nothing marked as fetched" ] ||
         fail "zip stopped ($kind): not one line"
     grep -q 'zip error' "$d/out" && fail "zip's own message on standard output"
-    [ -z "$(ls -A "$d/download")" ] || fail "zip stopped ($kind): $(ls -A "$d/download") left"
+    [ -z "$(own_files)" ] || fail "zip stopped ($kind): $(own_files) left"
     [ "$(cat "$d/cfg/newsrc")" = "test.g:" ] || fail "zip stopped ($kind): the state moved on"
 done
 rm -rf "$d/bin"

@@ -44,6 +44,9 @@ mail_extra= news_extra="first-fetch = 3" make_setups "$d" "$prepare"
 fetch() { # expected exit status, then extra arguments
     local want=$1
     shift
+    # Each packet is taken before the next fetch, as New Packet takes it, so that every fetch
+    # here makes a packet of its own (adding to a waiting one is fetch_merge.sh's).
+    rm -f "$d/download/.kelvara-waiting-packet"
     "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" "$@" fetch >"$d/out" 2>&1
     local got=$?
     [ "$got" = "$want" ] || fail "exit status $got, expected $want"
@@ -70,6 +73,9 @@ while p < len(data):
     open(os.path.join(out, str(n)), "wb").write(data[p:p + length]); p += length
 print(n)' "$kind" "$3"
 }
+# What is in the download directory besides the lock and the record of the waiting packet, which
+# stay there between fetches.
+own_files() { ls -A "$d/download" | grep -vx '\.kelvara-download\.lock\|\.kelvara-waiting-packet'; }
 no_leftovers() {
     ls -A "$d/download" | grep -q '^\.kelvara-sync' && fail "a private directory was left behind"
     return 0
@@ -88,7 +94,7 @@ sed -i 's/^\[mail\]$/[mail]\nfolders = INBOX, Lists/' "$d/cfg/sync.conf"
 fetch 0
 p1=$d/download/NEWS0001.ZIP
 [ -f "$p1" ] || fail "no NEWS0001.ZIP"
-[ "$(ls -A "$d/download")" = NEWS0001.ZIP ] || fail "more than the packet in the download directory"
+[ "$(own_files)" = NEWS0001.ZIP ] || fail "more than the packet in the download directory"
 grep -q "NEWS0001.ZIP: 3 area(s), 6 message(s)" "$d/out" || fail "no summary line"
 [ "$(split_area "$p1" test.plain "$d/p1news")" = 3 ] || fail "not the newest 3 articles"
 for i in 1 2 3; do
@@ -109,7 +115,7 @@ doveadm -c "$SERVERS_DIR/dovecot/dovecot.conf" fetch -u "$IMAP_USER" flags mailb
 # --- nothing new: no packet ---
 fetch 0
 grep -q "nothing new" "$d/out" || fail "no 'nothing new'"
-[ "$(ls -A "$d/download")" = NEWS0001.ZIP ] || fail "a packet for nothing"
+[ "$(own_files)" = NEWS0001.ZIP ] || fail "a packet for nothing"
 
 # --- hostile input: no empty line, a 1 MB line, a 50 MB mail, group names with / and .. ---
 { make_article test.plain 6 "Long line" ""; head -c 1048576 /dev/zero | tr '\0' 'x'; echo; } >"$d/long"
@@ -132,7 +138,7 @@ server_article test.plain 6 | cmp -s - "$d/p2news/1" || fail "the article with a
 [ "$(split_area "$p2" INBOX "$d/p2mail")" = 2 ] || fail "not the odd mails"
 cmp -s "$d/noempty" "$d/p2mail/1" || fail "the mail without an empty line changed"
 cmp -s "$d/big" "$d/p2mail/2" || fail "the 50 MB mail changed"
-[ "$(ls -A "$d/download")" = "$(printf 'NEWS0001.ZIP\nNEWS0002.ZIP')" ] || fail "stray files"
+[ "$(own_files)" = "$(printf 'NEWS0001.ZIP\nNEWS0002.ZIP')" ] || fail "stray files"
 grep -q '^test.plain: 1-6$' "$d/cfg/newsrc" || fail "newsrc: $(cat "$d/cfg/newsrc")"
 rm -f "$d"/big "$d"/p2mail/2
 
