@@ -121,6 +121,9 @@ TEST_F(NewPacketTest, AHostilePacketChangesNothingOutsideTheWorkDirectory) {
     answer = [](const std::string&) { return cmNo; };
     EXPECT_EQ(run("EVIL.ZIP"), 0);
 
+    // The download directory's lock file is New Packet's own, kept for the next one.
+    EXPECT_TRUE(fs::exists(dir + "/download/.kelvara-download.lock"));
+    fs::remove(dir + "/download/.kelvara-download.lock");
     EXPECT_EQ(snapshot(dir, "work"), before);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].rfind("Left out of the packet, as unsafe to unpack: ../escape.txt, ", 0), 0u)

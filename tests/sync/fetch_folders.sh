@@ -19,6 +19,9 @@ sed -i '/^\[news\]/,/^$/d' "$d/cfg/sync.conf"
 doveadm() { command doveadm -c "$SERVERS_DIR/dovecot/dovecot.conf" "$@"; }
 
 fetch() {
+    # Each packet is taken before the next fetch, as New Packet takes it, so that every fetch
+    # here makes a packet of its own.
+    rm -f "$d/download/.kelvara-waiting-packet"
     "$sync" --setup "$d/KELVARA.CFG" --config "$d/cfg/sync.conf" fetch >"$d/out" 2>&1
     local got=$?
     [ "$got" = 0 ] || fail "exit status $got"
