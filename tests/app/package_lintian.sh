@@ -3,11 +3,13 @@
 # (-I --pedantic). Information and pedantic tags are printed and may stay; the README names the
 # ones left on purpose. lintian only informs about some missing hardening, so the programs'
 # hardening is checked here too.
-# Arguments: cpack, lintian, the build directory.
+# Arguments: cpack, lintian, the build directory, and "yes" when the build is one with
+# FORTIFY_SOURCE (an optimised one without the sanitizers).
 set -u
 cpack=$1
 lintian=$2
 build=$3
+fortified=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -36,7 +38,9 @@ for program in "$work"/tree/usr/bin/*; do
     symbols=$(readelf --dyn-syms -W "$program")
     grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$name: no stack protector"
     # The checked functions of FORTIFY_SOURCE: __memcpy_chk, __snprintf_chk and the like.
-    grep -qE ' __[a-z0-9_]+_chk@' <<<"$symbols" || fail "$name: no fortified functions"
+    if [ "$fortified" = yes ]; then
+        grep -qE ' __[a-z0-9_]+_chk@' <<<"$symbols" || fail "$name: no fortified functions"
+    fi
 done
 [ "$failed" = 0 ] && echo PASS
 exit "$failed"
