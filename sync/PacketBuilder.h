@@ -1,6 +1,7 @@
 // Building one SOUP packet: AREAS and a message file per area are written in a private
 // directory inside the download directory, zipped there, and the archive renamed into the
-// download directory under the next free name NEWSnnnn.ZIP. Until then nothing of it is
+// download directory under the next free name NEWSnnnn.ZIP, or over the packet it was added to
+// (the one the last fetch made, still waiting untaken). Until then nothing of it is
 // visible; whatever is left is removed when the builder goes away. The private directory is
 // locked while the builder has it, so that the next fetch removes the leftovers of one that was
 // killed.
