@@ -212,12 +212,6 @@ size_t PacketBuilder::addArea(const std::string& name, char kind) {
     return areas_.size() - 1;
 }
 
-size_t PacketBuilder::areaNamed(const std::string& name) const {
-    for (size_t i = 0; i < areas_.size(); ++i)
-        if (areas_[i].name == name) return i;
-    return SIZE_MAX;
-}
-
 std::string PacketBuilder::newFileName() {
     char name[32];
     std::snprintf(name, sizeof name, "%07zu.MSG", nextFile_++);

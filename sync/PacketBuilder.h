@@ -26,8 +26,6 @@ class PacketBuilder {
     // A new area: kind 'u' (rnews batch, one article each) or 'b' (binary, a 4-byte big-endian
     // length before each message). Its message file is made with the first message.
     size_t addArea(const std::string& name, char kind);
-    // The first area of that name, or SIZE_MAX.
-    size_t areaNamed(const std::string& name) const;
     // Appends one message, framed for its area's kind. False with 'error' set.
     bool addMessage(size_t area, std::string_view message, std::string& error);
 
